@@ -1,0 +1,27 @@
+# Third-party libraries, all from Debian's packages.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+find_package(BZip2 REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(fmt REQUIRED)
+find_package(GTest REQUIRED)
+
+# Debian's Lua C modules, linked statically so only LuaJIT's runtime is in the process.
+set(LUA_MODULE_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+foreach(mod cjson lpeg socket mime)
+  find_library(LUA_MOD_${mod} NAMES liblua5.1-${mod}.a PATHS ${LUA_MODULE_DIR} REQUIRED)
+endforeach()
+
+add_library(kestra_thirdparty INTERFACE)
+add_library(kestra::thirdparty ALIAS kestra_thirdparty)
+target_compile_definitions(kestra_thirdparty INTERFACE ASIO_STANDALONE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+target_include_directories(kestra_thirdparty SYSTEM INTERFACE /usr/include/stb)
+target_link_libraries(kestra_thirdparty INTERFACE
+  PkgConfig::LUAJIT PkgConfig::LIBZIP PkgConfig::CURL
+  ${LUA_MOD_cjson} ${LUA_MOD_lpeg} ${LUA_MOD_socket} ${LUA_MOD_mime}
+  BZip2::BZip2 ZLIB::ZLIB nlohmann_json::nlohmann_json fmt::fmt Threads::Threads ${CMAKE_DL_LIBS})

@@ -1,0 +1,126 @@
+#pragma once
+// The player loop. One Engine exists at a time (the host program or a test fixture creates it). Each Step()
+// is one frame, in the engine's order:
+//   scene loads queued last frame, Start of new components, fixed steps (FixedUpdate, then routines waiting
+//   for the fixed step), input, Update, frame routines, LateUpdate, render-pass hooks, OnGUI, end-of-frame
+//   routines, deferred destroys.
+// Per-frame callbacks are kept in flat lists per callback; a removed entry is nulled and the list compacted
+// after the pass, so callbacks may add, remove and destroy freely.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class GameObject;
+class SceneManager;
+
+struct EngineOptions {
+  ApplicationOptions app;
+  std::shared_ptr<Clock> clock;  // a RealClock when empty
+  float fixedDeltaTime = 0.02f;
+  int screenWidth = 1280;
+  int screenHeight = 720;
+  float screenDpi = 160;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current() { return current_; }
+  static Engine& Get();
+
+  // One frame.
+  void Step();
+  void RunFrames(int n);
+  // Calls OnApplicationQuit on every live behaviour (once).
+  void NotifyQuit();
+
+  SceneManager& scenes() { return *scenes_; }
+  Clock& clock() { return *clock_; }
+  long long frame() const { return Time::s.frameCount; }
+
+  // Hooks run in the render pass, after LateUpdate, in the order of adding.
+  int AddRenderHook(std::function<void()> hook);
+  void RemoveRenderHook(int id);
+  // Hooks run first thing each frame (input feeders, pollers).
+  int AddFrameStartHook(std::function<void()> hook);
+  void RemoveFrameStartHook(int id);
+
+  // Lifecycle plumbing used by GameObject and Component.
+  void Awaken(GameObject* go);  // Awake and OnEnable down the tree, for objects that are active
+  void OnBecameActive(GameObject* go);
+  void OnBecameInactive(GameObject* go);
+  void EnableBehaviour(Behaviour* b);
+  void DisableBehaviour(Behaviour* b);
+  void DestroyLater(Object* obj, float delay);
+  void DestroyComponentNow(Component* c);
+  void DestroyGameObjectNow(GameObject* go);
+  // Invokes a callback, logging any exception with its text.
+  template <class F>
+  void Guard(F&& f);
+
+  // Frame routines.
+  Coroutine StartRoutine(MonoBehaviour* owner, Routine routine);
+  void StopRoutine(const Coroutine& c);
+  void StopRoutinesOf(MonoBehaviour* owner);
+  size_t runningRoutines() const;
+
+  static void LogCurrentException(const char* where);
+
+ private:
+  enum Phase { kFixed = 0, kUpdate = 1, kLate = 2, kGui = 3 };
+  void RunList(Phase phase);
+  void AddToLists(MonoBehaviour* b);
+  void RemoveFromLists(MonoBehaviour* b);
+  void RunStarts();
+  void ResumeRoutines(WaitKind kind);
+  bool Resume(RoutineState& s);
+  bool WaitOver(RoutineState& s, WaitKind phase);
+  void ProcessDestroys();
+  void AdvanceTime();
+
+  static Engine* current_;
+  EngineOptions options_;
+  std::shared_ptr<Clock> clock_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::vector<MonoBehaviour*> lists_[4];
+  bool listDirty_[4] = {false, false, false, false};
+  std::vector<Ref<MonoBehaviour>> startQueue_;
+  std::vector<std::shared_ptr<RoutineState>> routines_;
+  std::vector<std::shared_ptr<RoutineState>> newRoutines_;
+  struct Deferred {
+    Ref<Object> obj;
+    double at;
+  };
+  std::vector<Deferred> destroys_;
+  std::vector<std::pair<int, std::function<void()>>> renderHooks_, frameStartHooks_;
+  int nextHookId_ = 1;
+  double lastClock_ = 0;
+  double fixedAccumulator_ = 0;
+  bool quitNotified_ = false;
+  bool resuming_ = false;
+
+  friend class SceneManager;
+};
+
+template <class F>
+void Engine::Guard(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    LogCurrentException("");
+  }
+}
+
+}  // namespace engine

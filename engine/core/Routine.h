@@ -1,0 +1,177 @@
+#pragma once
+// Frame routines: C++20 coroutines run by the player loop. A routine co_awaits one wait at a time:
+//   co_await NextFrame();  co_await WaitForSeconds(1);  co_await WaitForSecondsRealtime(1);
+//   co_await EndOfFrame();  co_await FixedStep();  co_await someCustomYieldInstruction;
+//   co_await asyncOperation (shared_ptr<AsyncOperation>);  co_await AnotherRoutine();
+// Each routine is a RoutineState owned by the engine; the Coroutine handle names it for StopCoroutine.
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class MonoBehaviour;
+
+class CustomYieldInstruction {
+ public:
+  virtual ~CustomYieldInstruction() = default;
+  virtual bool keepWaiting() = 0;
+};
+
+class WaitUntil : public CustomYieldInstruction {
+ public:
+  explicit WaitUntil(std::function<bool()> pred) : pred_(std::move(pred)) {}
+  bool keepWaiting() override { return !pred_(); }
+
+ private:
+  std::function<bool()> pred_;
+};
+
+class WaitWhile : public CustomYieldInstruction {
+ public:
+  explicit WaitWhile(std::function<bool()> pred) : pred_(std::move(pred)) {}
+  bool keepWaiting() override { return pred_(); }
+
+ private:
+  std::function<bool()> pred_;
+};
+
+// An operation that completes over frames (scene loads, bundle loads, web requests).
+class AsyncOperation {
+ public:
+  virtual ~AsyncOperation() = default;
+  virtual bool isDone() const { return done_; }
+  virtual float progress() const { return progress_; }
+  int priority = 0;
+  bool allowSceneActivation = true;
+  // Called once on the main thread when the operation completes; at once when it already has.
+  void OnCompleted(std::function<void(AsyncOperation&)> cb);
+  // For implementations: mark done and fire the completion callbacks.
+  void Complete();
+  void SetProgress(float p) { progress_ = p; }
+
+ protected:
+  bool done_ = false;
+  float progress_ = 0;
+  std::vector<std::function<void(AsyncOperation&)>> completed_;
+};
+
+enum class WaitKind { None, NextFrame, Seconds, RealSeconds, EndOfFrame, FixedStep, Custom, Async, Routine };
+
+struct RoutineState;
+
+struct NextFrame {};
+struct EndOfFrame {};
+struct FixedStep {};
+struct WaitForSeconds {
+  float seconds;
+};
+struct WaitForSecondsRealtime {
+  float seconds;
+};
+using WaitForEndOfFrame = EndOfFrame;
+using WaitForFixedUpdate = FixedStep;
+
+class Routine {
+ public:
+  struct promise_type;
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : handle_(h) {}
+  Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      handle_ = std::exchange(o.handle_, {});
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  ~Routine() { Reset(); }
+  Handle Release() { return std::exchange(handle_, {}); }
+  explicit operator bool() const { return static_cast<bool>(handle_); }
+
+  struct WaitAwaiter {
+    RoutineState* state;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+  };
+
+  struct promise_type {
+    RoutineState* state = nullptr;
+    std::exception_ptr error;
+    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+
+    WaitAwaiter await_transform(NextFrame);
+    WaitAwaiter await_transform(EndOfFrame);
+    WaitAwaiter await_transform(FixedStep);
+    WaitAwaiter await_transform(WaitForSeconds w);
+    WaitAwaiter await_transform(WaitForSecondsRealtime w);
+    WaitAwaiter await_transform(CustomYieldInstruction& w);
+    WaitAwaiter await_transform(std::shared_ptr<CustomYieldInstruction> w);
+    template <class W, class = std::enable_if_t<std::is_base_of_v<CustomYieldInstruction, W>>>
+    WaitAwaiter await_transform(std::shared_ptr<W> w) {
+      return await_transform(std::static_pointer_cast<CustomYieldInstruction>(std::move(w)));
+    }
+    template <class W, class = std::enable_if_t<std::is_base_of_v<CustomYieldInstruction, W>>>
+    WaitAwaiter await_transform(W&& w) requires(!std::is_lvalue_reference_v<W>) {
+      return await_transform(std::static_pointer_cast<CustomYieldInstruction>(
+          std::make_shared<std::decay_t<W>>(std::move(w))));
+    }
+    WaitAwaiter await_transform(std::shared_ptr<AsyncOperation> op);
+    template <class Op, class = std::enable_if_t<std::is_base_of_v<AsyncOperation, Op> &&
+                                                 !std::is_same_v<Op, AsyncOperation>>>
+    WaitAwaiter await_transform(std::shared_ptr<Op> op) {
+      return await_transform(std::static_pointer_cast<AsyncOperation>(std::move(op)));
+    }
+    WaitAwaiter await_transform(Routine inner);
+    WaitAwaiter await_transform(const class Coroutine& running);
+  };
+
+ private:
+  void Reset() {
+    if (handle_) handle_.destroy();
+    handle_ = {};
+  }
+  Handle handle_;
+};
+
+struct RoutineState {
+  Routine::Handle handle;
+  Ref<MonoBehaviour> owner;
+  MonoBehaviour* ownerRaw = nullptr;
+  WaitKind wait = WaitKind::None;
+  double until = 0;   // Seconds / RealSeconds
+  long long frame = 0;  // the frame in which it last suspended
+  CustomYieldInstruction* custom = nullptr;
+  std::shared_ptr<CustomYieldInstruction> customKeep;
+  std::shared_ptr<AsyncOperation> op;
+  std::shared_ptr<RoutineState> inner;
+  bool finished = false;
+  ~RoutineState();
+};
+
+// The handle of a running routine; empty for none. It reads as not running once the routine ended.
+class Coroutine {
+ public:
+  Coroutine() = default;
+  explicit Coroutine(std::shared_ptr<RoutineState> s) : state_(std::move(s)) {}
+  bool IsRunning() const { return state_ && !state_->finished; }
+  explicit operator bool() const { return static_cast<bool>(state_); }
+  const std::shared_ptr<RoutineState>& state() const { return state_; }
+  bool operator==(const Coroutine& o) const { return state_ == o.state_; }
+
+ private:
+  std::shared_ptr<RoutineState> state_;
+};
+
+}  // namespace engine
