@@ -46,6 +46,8 @@ constexpr std::int32_t kMajorVersion = 1;
 constexpr std::int32_t kMinorVersion = 0;
 constexpr int kMaxLengthPrefixBytes = 5;
 constexpr std::size_t kMinElementBytes = 5;
+// A string record of a few characters, the commonest id holder; sizes the id table up front.
+constexpr std::size_t kMinStringRecordBytes = 24;
 
 constexpr std::string_view kNameMember = "bundleName";
 constexpr std::string_view kSizeMember = "size";
@@ -161,13 +163,57 @@ struct Target {
   std::uint32_t index;
 };
 
+// Object ids to their records: open addressing, since a release holds tens of thousands of ids.
+class IdTable {
+ public:
+  void Reserve(std::size_t n) {
+    std::size_t cap = 16;
+    while (cap < 2 * n) cap *= 2;
+    if (cap > m_slots.size()) Rehash(cap);
+  }
+  bool Insert(std::int32_t id, Target target) {
+    if (2 * (m_count + 1) > m_slots.size()) Rehash(std::max<std::size_t>(16, 2 * m_slots.size()));
+    Slot& s = Probe(id);
+    if (s.used) return false;
+    s = {id, target, true};
+    ++m_count;
+    return true;
+  }
+  const Target* Find(std::int32_t id) const {
+    if (m_slots.empty()) return nullptr;
+    const Slot& s = const_cast<IdTable*>(this)->Probe(id);
+    return s.used ? &s.target : nullptr;
+  }
+
+ private:
+  struct Slot {
+    std::int32_t id;
+    Target target;
+    bool used;
+  };
+  Slot& Probe(std::int32_t id) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (m_slots[i].used && m_slots[i].id != id) i = (i + 1) & mask;
+    return m_slots[i];
+  }
+  void Rehash(std::size_t cap) {
+    std::vector<Slot> old(cap, Slot{0, {Target::String, 0}, false});
+    old.swap(m_slots);
+    for (const Slot& s : old)
+      if (s.used) Probe(s.id) = s;
+  }
+  std::vector<Slot> m_slots;
+  std::size_t m_count = 0;
+};
+
 class Reader {
  public:
   explicit Reader(std::span<const std::uint8_t> data) : m_in(data) {}
 
   void Run(std::vector<BundleFileInfo::Data>& out) {
     ReadHeader();
-    m_ids.reserve(m_in.Remaining() / 16);
+    m_ids.Reserve(m_in.Remaining() / kMinStringRecordBytes);
     for (;;) {
       const std::uint8_t tag = m_in.U8();
       switch (tag) {
@@ -212,7 +258,7 @@ class Reader {
   }
 
   void Register(std::int32_t id, Target target) {
-    if (!m_ids.emplace(id, target).second) throw Failure{"repeated object id"};
+    if (!m_ids.Insert(id, target)) throw Failure{"repeated object id"};
   }
 
   void ReadArray() {
@@ -376,9 +422,9 @@ class Reader {
       isNull = true;
       return {};
     }
-    auto it = m_ids.find(f.ref);
-    if (it == m_ids.end() || it->second.kind != Target::String) throw Failure{"bad string reference"};
-    return m_strings[it->second.index];
+    const Target* t = m_ids.Find(f.ref);
+    if (!t || t->kind != Target::String) throw Failure{"bad string reference"};
+    return m_strings[t->index];
   }
 
   void Resolve(std::vector<BundleFileInfo::Data>& out) {
@@ -389,9 +435,9 @@ class Reader {
       if (e.isInline) {
         index = static_cast<std::uint32_t>(e.value);
       } else {
-        auto it = m_ids.find(e.value);
-        if (it == m_ids.end() || it->second.kind != Target::Record) throw Failure{"bad record reference"};
-        index = it->second.index;
+        const Target* t = m_ids.Find(e.value);
+        if (!t || t->kind != Target::Record) throw Failure{"bad record reference"};
+        index = t->index;
       }
       const Record& r = m_records[index];
       bool nameNull = false;
@@ -416,7 +462,7 @@ class Reader {
   std::unordered_map<std::int32_t, ClassMeta> m_metas;
   std::int32_t m_lastMetaId = 0;
   const ClassMeta* m_lastMeta = nullptr;
-  std::unordered_map<std::int32_t, Target> m_ids;
+  IdTable m_ids;
   std::vector<std::string_view> m_strings;
   std::vector<Record> m_records;
   std::vector<Element> m_elements;
