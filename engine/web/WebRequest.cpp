@@ -104,7 +104,6 @@ void WebRequest::Send() {
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
   m_stallWindowStart = std::chrono::steady_clock::now();
-  if (m_timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, m_timeoutSeconds);
   if (m_method == "POST") {
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_body.data());

@@ -41,8 +41,6 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     m_stallSeconds = seconds;
     m_stallBytesPerSecond = minBytesPerSecond;
   }
-  // Upper bound for the whole request (0: none).
-  void SetTimeout(long seconds) { m_timeoutSeconds = seconds; }
 
   // Starts the transfer; a second call does nothing.
   void Send();
@@ -82,7 +80,6 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   ChunkSink m_sink;
   long m_stallSeconds = 0;
   long m_stallBytesPerSecond = 1;
-  long m_timeoutSeconds = 0;
 
   void* m_easy = nullptr;
   void* m_headers = nullptr;

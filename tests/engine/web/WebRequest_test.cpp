@@ -185,10 +185,13 @@ TEST_F(WebRequestThreads, ConnectionRefusedIsANetworkError) {
   EXPECT_EQ(r->responseCode(), 0);
 }
 
-TEST_F(WebRequestThreads, OnlyHttpSchemesAreFetched) {
-  auto r = Run(WebRequest::Get("file:///etc/hostname"));
-  EXPECT_TRUE(r->isNetworkError());
-  EXPECT_TRUE(r->data().empty());
+TEST_F(WebRequestThreads, OnlyHttpUrlsAreFetched) {
+  for (const char* url : {"file:///etc/hostname", "", "not a url"}) {
+    auto r = Run(WebRequest::Get(url));
+    EXPECT_TRUE(r->isNetworkError()) << url;
+    EXPECT_FALSE(r->error().empty()) << url;
+    EXPECT_TRUE(r->data().empty()) << url;
+  }
 }
 
 TEST_F(WebRequestThreads, AbortMidwayStopsTheTransfer) {
