@@ -18,7 +18,7 @@ std::vector<std::uint8_t> MakeFile() {
   for (int i = 0; i < kRecords; ++i) {
     char md5[33];
     std::snprintf(md5, sizeof md5, "%08x%08x%08x%08x", i * 2654435761u, i ^ 0x5bd1e995, i * 40503u, ~i);
-    records.push_back({"ui/atlas/panel_" + std::to_string(i) + ".unity3d", 1000 + i * 37, md5});
+    records.push_back({"ui/atlas/panel_" + std::to_string(i) + ".bundle", 1000 + i * 37, md5});
   }
   return Kestra::BundleFileInfoFormat::Write(records);
 }
