@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/web/WebRequest.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
@@ -496,6 +497,7 @@ void Engine::AdvanceTime() {
 
 void Engine::Step() {
   AdvanceTime();
+  if (WebRequests::ActiveCount() > 0) Guard([] { WebRequests::Poll(); });
   for (auto& [id, hook] : std::vector(frameStartHooks_)) Guard(hook);
   scenes_->ProcessLoads();
   RunStarts();

@@ -1,7 +1,7 @@
 #pragma once
 // The player loop. One Engine exists at a time (the host program or a test fixture creates it). Each Step()
 // is one frame, in the engine's order:
-//   scene loads queued last frame, Start of new components, fixed steps (FixedUpdate, then routines waiting
+//   web request polling, frame-start hooks, scene loads queued last frame, Start of new components, fixed steps (FixedUpdate, then routines waiting
 //   for the fixed step), input, Update, frame routines, LateUpdate, render-pass hooks, OnGUI, end-of-frame
 //   routines, deferred destroys.
 // Per-frame callbacks are kept in flat lists per callback; a removed entry is nulled and the list compacted
