@@ -51,7 +51,10 @@ Routine Drive(Host* host, LuaFunctionRef thread, WaitKind kind, float seconds) {
       co_await NextFrame{};
       break;
   }
-  if (auto core = host->core.lock(); core && core->L) host->Resume(core->L, thread);
+  if (auto core = host->core.lock(); core && core->L) {
+    LuaEntry entry(core);
+    host->Resume(core->L, thread);
+  }
 }
 
 void Host::Schedule(lua_State* co, WaitKind kind, float seconds) {

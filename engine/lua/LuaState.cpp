@@ -53,8 +53,8 @@ int Traceback(lua_State* L) {
 int ReaderSearcher(lua_State* L) {
   return lua_detail::Guard(L, [](lua_State* s) -> int {
     std::string name = LuaValue<std::string>::Check(s, 1);
-    const auto* core = LuaCoreOf(s);
-    if (!core || !(*core)->owner || !(*core)->owner->started()) {
+    auto core = LuaCoreOf(s);
+    if (!core || !core->owner || !core->owner->started()) {
       lua_pushstring(s, "\n\tthe script state is not started");
       return 1;
     }
@@ -439,6 +439,11 @@ void InheritMembers(lua_State* L, const LuaClassInfo* cls, const LuaClassInfo* b
 
 // ---- objects
 
+void LuaEnsureClass(lua_State* L, const LuaClassInfo* cls) {
+  lua_detail::PushClassMeta(L, cls);
+  lua_pop(L, 1);
+}
+
 void LuaRegisterDynamicClass(const std::type_index& t, const LuaClassInfo* cls) {
   std::lock_guard l(g_dynMutex);
   DynMap()[t] = cls;
@@ -595,14 +600,14 @@ LuaFunctionRef LuaFunctionRef::FromStack(lua_State* L, int idx) {
 
 LuaFunctionRef LuaFunctionRef::Hold(lua_State* L, int idx) {
   if (lua_isnoneornil(L, idx)) return {};
-  const auto* core = LuaCoreOf(L);
+  auto core = LuaCoreOf(L);
   if (!core) return {};
   LuaFunctionRef r;
   r.block_ = std::make_shared<Block>();
   lua_pushvalue(L, idx);
   r.block_->ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  r.block_->core = *core;
-  (*core)->liveRefs++;
+  r.block_->core = core;
+  core->liveRefs++;
   ++g_liveRefs;
   return r;
 }
@@ -621,7 +626,7 @@ lua_State* LuaFunctionRef::state() const { return *this ? block_->core->L : null
 void LuaFunctionRef::Push(lua_State* L) const {
   if (*this && block_->core->L == L)
     lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
-  else if (*this && LuaCoreOf(L) && LuaCoreOf(L)->get() == block_->core.get())
+  else if (*this && LuaCoreOf(L).get() == block_->core.get())
     lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   else
     lua_pushnil(L);
@@ -659,12 +664,12 @@ bool LuaProtectedCall(lua_State* L, int nargs, int nresults, const char* what) {
   return true;
 }
 
-const std::shared_ptr<LuaCore>* LuaCoreOf(lua_State* L) {
+std::shared_ptr<LuaCore> LuaCoreOf(lua_State* L) {
   lua_pushlightuserdata(L, &kCoreKey);
   lua_rawget(L, LUA_REGISTRYINDEX);
-  auto* p = static_cast<const std::shared_ptr<LuaCore>*>(lua_touserdata(L, -1));
+  auto* p = static_cast<LuaCore*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
-  return p;
+  return p ? p->self.lock() : nullptr;
 }
 
 // ---- reader
@@ -705,8 +710,9 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   }
   core_->L = L;
   core_->owner = this;
+  core_->self = core_;
   lua_pushlightuserdata(L, &kCoreKey);
-  lua_pushlightuserdata(L, &core_);
+  lua_pushlightuserdata(L, core_.get());
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_pushlightuserdata(L, &kTracebackKey);
   lua_pushcfunction(L, Traceback);
@@ -762,13 +768,17 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   lua_settop(L, 0);
 }
 
-LuaState::~LuaState() { Dispose(); }
+LuaState::~LuaState() {
+  Dispose();
+  if (core_) core_->owner = nullptr;
+}
 
 void LuaState::Start() { started_ = true; }
 
 bool LuaState::DoFile(const std::string& name) {
   lua_State* L = this->L();
   if (!L) return false;
+  LuaEntry entry(core_);
   LuaStackCheck check(L, "LuaState::DoFile");
   LuaFileReader* reader = LuaFileReader::Instance();
   std::optional<std::string> src = started_ && reader ? reader->ReadFile(name) : std::nullopt;
@@ -789,6 +799,7 @@ bool LuaState::DoFile(const std::string& name) {
 bool LuaState::DoString(const std::string& source, const std::string& chunkName) {
   lua_State* L = this->L();
   if (!L) return false;
+  LuaEntry entry(core_);
   LuaStackCheck check(L, "LuaState::DoString");
   if (luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) != 0) {
     Debug::LogError(std::string("LuaState::DoString: ") + lua_tostring(L, -1));
@@ -801,6 +812,7 @@ bool LuaState::DoString(const std::string& source, const std::string& chunkName)
 bool LuaState::Require(const std::string& name) {
   lua_State* L = this->L();
   if (!L) return false;
+  LuaEntry entry(core_);
   LuaStackCheck check(L, "LuaState::Require");
   lua_getglobal(L, "require");
   lua_pushlstring(L, name.data(), name.size());
@@ -835,6 +847,7 @@ bool LuaState::PushFunction(std::string_view name, bool reportMiss) const {
 LuaFunctionRef LuaState::GetFunction(const std::string& name, bool reportMiss) const {
   lua_State* L = this->L();
   if (!L) return {};
+  LuaEntry entry(core_);
   LuaStackCheck check(L, "LuaState::GetFunction");
   if (!PushFunction(name, reportMiss)) return {};
   LuaFunctionRef r = LuaFunctionRef::FromStack(L, -1);
@@ -853,18 +866,31 @@ int LuaState::MemoryKB() const {
 
 void LuaState::Dispose() {
   if (!core_ || !core_->L) return;
+  started_ = false;
+  if (core_->depth > 0) {
+    core_->closePending = true;
+    return;
+  }
+  core_->CloseNow();
+}
+
+void LuaCore::CloseNow() {
+  if (!L) return;
+  closePending = false;
   // Holders that live inside the state (routine drivers) let go first.
-  auto disposers = std::move(core_->disposers);
-  core_->disposers.clear();
-  for (auto& d : disposers) d();
-  lua_State* L = core_->L;
+  auto all = std::move(disposers);
+  disposers.clear();
+  for (auto& d : all) d();
   lua_close(L);
-  core_->L = nullptr;
-  core_->owner = nullptr;
-  if (core_->liveRefs > 0)
-    Debug::LogWarning("LuaState disposed while " + std::to_string(core_->liveRefs) +
+  L = nullptr;
+  owner = nullptr;
+  if (liveRefs > 0)
+    Debug::LogWarning("LuaState disposed while " + std::to_string(liveRefs) +
                       " function references are still held (unbalanced)");
 }
+
+lua_CFunction LuaCJsonOpener() { return &luaopen_cjson; }
+lua_CFunction LuaCJsonSafeOpener() { return &luaopen_cjson_safe; }
 
 int LuaState::LiveReferenceCount() { return LuaFunctionRef::LiveCount(); }
 

@@ -4,6 +4,8 @@
 // reference dropped after the state was disposed does nothing instead of touching freed memory.
 #include <lua.hpp>
 
+#include "engine/lua/LuaCore.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -16,15 +18,6 @@ namespace engine {
 
 class LuaState;
 class MonoBehaviour;
-
-// The shared part of a state: the raw state (null once disposed) and its count of held references.
-struct LuaCore {
-  lua_State* L = nullptr;
-  LuaState* owner = nullptr;
-  int liveRefs = 0;
-  // Run by Dispose before the state closes: holders kept inside the state (routine drivers) let go.
-  std::vector<std::function<void()>> disposers;
-};
 
 // The class-wide source reader: the state asks it for the bytes of every module it runs or requires. The
 // name it gets is the module path with "/" between its parts ("ui/login"), without a suffix. The base reads
@@ -47,34 +40,6 @@ class LuaFileReader {
  private:
   std::string paths_;  // search paths joined by '\n'
 };
-
-// Restores the stack top when it leaves; reports an unbalanced stack (a binding that left values behind or
-// took too many) as an engine error with where it happened.
-class LuaStackCheck {
- public:
-  LuaStackCheck(lua_State* L, const char* where) : L_(L), top_(lua_gettop(L)), where_(where) {}
-  ~LuaStackCheck();
-  LuaStackCheck(const LuaStackCheck&) = delete;
-  LuaStackCheck& operator=(const LuaStackCheck&) = delete;
-
- private:
-  lua_State* L_;
-  int top_;
-  const char* where_;
-};
-
-// The process-wide count of unbalanced stacks seen by LuaStackCheck (tests assert it stays 0).
-int LuaUnbalancedCount();
-
-// Pushes the state's message handler, which turns an error into its text followed by debug.traceback.
-void LuaPushTraceback(lua_State* L);
-// Calls the function below the nargs arguments on top of the stack through lua_pcall, with the message
-// handler put below it; on an error logs it (engine::Debug::LogError) with its traceback and returns false,
-// leaving neither function nor arguments. On success the results take their place (nresults of them, or
-// all of them for LUA_MULTRET).
-bool LuaProtectedCall(lua_State* L, int nargs, int nresults, const char* what);
-// The shared core of the state that L belongs to (any of its threads), or null.
-const std::shared_ptr<LuaCore>* LuaCoreOf(lua_State* L);
 
 class LuaFunctionRef;
 
@@ -137,6 +102,7 @@ template <class... A>
 bool LuaState::CallFunction(std::string_view name, bool reportMiss, const A&... args) const {
   lua_State* L = this->L();
   if (!L) return false;
+  LuaEntry entry(core_);
   LuaStackCheck check(L, "LuaState::CallFunction");
   if (!PushFunction(name, reportMiss)) return false;
   (LuaValue<std::decay_t<A>>::Push(L, args), ...);

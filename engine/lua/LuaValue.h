@@ -29,11 +29,10 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/lua/LuaCore.h"
 #include "engine/math/Math.h"
 
 namespace engine {
-
-struct LuaCore;
 
 // A bad argument or value at the boundary; bound calls turn it into a Lua error after the catch block.
 class LuaArgError : public std::runtime_error {
@@ -422,12 +421,37 @@ struct LuaValue<LuaFunctionRef> {
 
 // The delegate factory: a script function as a native callback of any signature. The callback holds the
 // function for as long as it lives; a call after the state was disposed does nothing (and returns R{}).
+// A native callback handed to Lua is a "Delegate" userdata that converts back to the same callback.
+void LuaEnsureClass(lua_State* L, const LuaClassInfo* cls);
+
 template <class R, class... A>
 struct LuaValue<std::function<R(A...)>> {
   using F = std::function<R(A...)>;
-  static void Push(lua_State* L, const F&) { lua_pushnil(L); }
-  static bool Is(lua_State* L, int idx) { return LuaValue<LuaFunctionRef>::Is(L, idx); }
-  static F Check(lua_State* L, int idx) { return Make(LuaValue<LuaFunctionRef>::Check(L, idx)); }
+  static const LuaClassInfo* Class() {
+    static const LuaClassInfo* info = [] {
+      LuaClassInfo& i = LuaClassOf<F>();
+      i.name = "Delegate";
+      return &i;
+    }();
+    return info;
+  }
+  static void Push(lua_State* L, const F& f) {
+    if (!f) {
+      lua_pushnil(L);
+      return;
+    }
+    LuaEnsureClass(L, Class());
+    auto owned = std::make_shared<F>(f);
+    LuaPushPlain(L, owned.get(), Class(), owned);
+  }
+  static bool Is(lua_State* L, int idx) {
+    LuaBox* b = LuaToBox(L, idx);
+    return (b && b->cls == Class()) || LuaValue<LuaFunctionRef>::Is(L, idx);
+  }
+  static F Check(lua_State* L, int idx) {
+    if (LuaBox* b = LuaToBox(L, idx); b && b->cls == Class() && b->ptr) return *static_cast<F*>(b->ptr);
+    return Make(LuaValue<LuaFunctionRef>::Check(L, idx));
+  }
   static F Make(LuaFunctionRef fn) {
     if (!fn) return {};
     return [fn = std::move(fn)](A... args) -> R {
@@ -449,12 +473,11 @@ void PushAll(lua_State* L, const A& a, const Rest&... rest) {
 }
 }  // namespace lua_detail
 
-bool LuaProtectedCall(lua_State* L, int nargs, int nresults, const char* what);
-
 template <class... A>
 bool LuaFunctionRef::Call(const A&... args) const {
+  if (!*this) return false;
+  LuaEntry entry(block_->core);
   lua_State* L = Prepare();
-  if (!L) return false;
   int base = lua_gettop(L) - 1;  // below the function
   lua_detail::PushAll(L, args...);
   bool ok = LuaProtectedCall(L, static_cast<int>(sizeof...(A)), 0, "LuaFunctionRef");
@@ -464,8 +487,9 @@ bool LuaFunctionRef::Call(const A&... args) const {
 
 template <class R, class... A>
 std::optional<R> LuaFunctionRef::Invoke(const A&... args) const {
+  if (!*this) return std::nullopt;
+  LuaEntry entry(block_->core);
   lua_State* L = Prepare();
-  if (!L) return std::nullopt;
   int base = lua_gettop(L) - 1;
   lua_detail::PushAll(L, args...);
   std::optional<R> out;
