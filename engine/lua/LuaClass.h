@@ -149,7 +149,7 @@ struct SelfFor<Tr, false> {
 // method), and a free function (static).
 enum class Kind { Member, Extension, Static };
 
-template <class Fn, Kind K>
+template <class Fn, Kind K, auto Static = nullptr>
 struct Thunk {
   using Tr = FnTraits<Fn>;
   using R = typename Tr::Ret;
@@ -159,7 +159,11 @@ struct Thunk {
   static constexpr int kFirst = K == Kind::Static ? 1 : 2;
 
   static int Body(lua_State* L) {
-    Fn fn = UpvalueFn<Fn>(L);
+    Fn fn;
+    if constexpr (std::is_same_v<decltype(Static), std::nullptr_t>)
+      fn = UpvalueFn<Fn>(L);
+    else
+      fn = Static;
     if constexpr (K == Kind::Member) {
       auto* self = LuaCheckPtr<typename Tr::Self>(L, 1, true);
       auto args = List::Read(L, kFirst);
@@ -286,6 +290,17 @@ class LuaClass {
     constexpr auto K = Tr::kMember ? lua_detail::Kind::Member : lua_detail::Kind::Extension;
     using Th = lua_detail::Thunk<Fn, K>;
     Add(methods_, name, {&Th::Call, lua_detail::FnBytes(fn), &Th::Match});
+    return *this;
+  }
+  // The same with the function as a template argument (Method<&Foo::Add>("Add")): the thunk calls it
+  // directly, which saves a read on every call of a hot method.
+  template <auto Fn>
+  LuaClass& Method(const std::string& name) {
+    using F = decltype(Fn);
+    using Tr = lua_detail::FnTraits<F>;
+    constexpr auto K = Tr::kMember ? lua_detail::Kind::Member : lua_detail::Kind::Extension;
+    using Th = lua_detail::Thunk<F, K, Fn>;
+    Add(methods_, name, {&Th::Call, lua_detail::FnBytes(Fn), &Th::Match});
     return *this;
   }
   template <class Fn>

@@ -20,6 +20,7 @@ struct LuaCore {
   std::vector<std::function<void()>> disposers;
   int depth = 0;              // native entries into the state now running
   bool closePending = false;  // disposed while running: closed when the outermost entry returns
+  std::shared_ptr<LuaCore> keepAlive;  // set while a close is pending
   void CloseNow();
 };
 
@@ -27,17 +28,18 @@ struct LuaCore {
 // entry runs (a script closing its own state) closes when the outermost entry has returned.
 class LuaEntry {
  public:
-  explicit LuaEntry(std::shared_ptr<LuaCore> core) : core_(std::move(core)) {
-    if (core_) core_->depth++;
-  }
+  explicit LuaEntry(LuaCore* core) : core_(core) { core_->depth++; }
   ~LuaEntry() {
-    if (core_ && --core_->depth == 0 && core_->closePending) core_->CloseNow();
+    if (--core_->depth == 0 && core_->closePending) {
+      auto keep = std::move(core_->keepAlive);  // the core may have no other owner by now
+      core_->CloseNow();
+    }
   }
   LuaEntry(const LuaEntry&) = delete;
   LuaEntry& operator=(const LuaEntry&) = delete;
 
  private:
-  std::shared_ptr<LuaCore> core_;
+  LuaCore* core_;
 };
 
 // The native openers of the JSON modules (cjson and cjson.safe).
@@ -62,8 +64,14 @@ class LuaStackCheck {
 // The process-wide count of unbalanced stacks seen by LuaStackCheck (tests assert it stays 0).
 int LuaUnbalancedCount();
 
-// Pushes the state's message handler, which turns an error into its text followed by debug.traceback.
-void LuaPushTraceback(lua_State* L);
+// The registry slot of the state's message handler, which turns an error into its text followed by the
+// traceback (as debug.traceback does).
+constexpr int kLuaTracebackRef = 1;
+inline void LuaPushTraceback(lua_State* L) { lua_rawgeti(L, LUA_REGISTRYINDEX, kLuaTracebackRef); }
+// lua_pcall of the function above the handler at index handler. On an error logs the message with its
+// traceback and returns false with the stack cut back to the handler; on success the results are above it.
+// Either way the handler stays for the caller to pop.
+bool LuaCallWithHandler(lua_State* L, int handler, int nargs, int nresults, const char* what);
 // Calls the function below the nargs arguments on top of the stack through lua_pcall, with the message
 // handler put below it; on an error logs it (engine::Debug::LogError) with its traceback and returns false,
 // leaving neither function nor arguments. On success the results take their place (nresults of them, or

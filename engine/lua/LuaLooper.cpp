@@ -13,7 +13,7 @@ template <class... A>
 void Raise(const std::shared_ptr<LuaCore>& core, const char* name, A... args) {
   if (!core || !core->L) return;
   lua_State* L = core->L;
-  LuaEntry entry(core);
+  LuaEntry entry(core.get());
   LuaStackCheck check(L, "LuaLooper");
   lua_getfield(L, LUA_GLOBALSINDEX, name);
   if (!lua_isfunction(L, -1)) {

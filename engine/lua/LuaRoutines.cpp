@@ -52,7 +52,7 @@ Routine Drive(Host* host, LuaFunctionRef thread, WaitKind kind, float seconds) {
       break;
   }
   if (auto core = host->core.lock(); core && core->L) {
-    LuaEntry entry(core);
+    LuaEntry entry(core.get());
     host->Resume(core->L, thread);
   }
 }

@@ -24,7 +24,6 @@ namespace {
 
 // Registry keys (addresses of these).
 char kCoreKey;
-char kTracebackKey;
 char kObjectCacheKey;
 
 std::atomic<int> g_liveRefs{0};
@@ -162,19 +161,6 @@ void OpenValueTypes(lua_State* L) {
 }
 
 // The class metatable's handlers.
-int ObjIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(1));
-  if (!lua_isnil(L, -1)) return 1;
-  lua_pop(L, 1);
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(2));
-  if (lua_isnil(L, -1)) return 1;
-  lua_pushvalue(L, 1);
-  lua_call(L, 1, 1);
-  return 1;
-}
-
 int ObjNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
@@ -340,6 +326,21 @@ void PushPath(lua_State* L, const std::string& path) {
   }
 }
 
+// Pushes the maker of a class's __index: given the methods and getters tables, the function that looks a
+// key up in the methods, then calls the getter of that name with the object.
+void PushIndexFunction(lua_State* L) {
+  static const char kSource[] =
+      "local methods, getters = ...\n"
+      "return function(self, key)\n"
+      "  local m = methods[key]\n"
+      "  if m ~= nil then return m end\n"
+      "  local g = getters[key]\n"
+      "  if g ~= nil then return g(self) end\n"
+      "  return nil\n"
+      "end\n";
+  luaL_loadbuffer(L, kSource, sizeof(kSource) - 1, "=index");
+}
+
 void PushClassMeta(lua_State* L, const LuaClassInfo* cls) {
   lua_pushlightuserdata(L, const_cast<LuaClassInfo*>(cls));
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -351,9 +352,12 @@ void PushClassMeta(lua_State* L, const LuaClassInfo* cls) {
     lua_newtable(L);
     lua_setfield(L, mt, t);
   }
+  // __index is a Lua function: LuaJIT runs a Lua metamethod far faster than a C one, and a method
+  // lookup is the hot path of every script call into native code.
+  PushIndexFunction(L);
   lua_getfield(L, mt, "methods");
   lua_getfield(L, mt, "getters");
-  lua_pushcclosure(L, ObjIndex, 2);
+  lua_call(L, 2, 1);
   lua_setfield(L, mt, "__index");
   lua_getfield(L, mt, "setters");
   lua_getfield(L, mt, "getters");
@@ -632,20 +636,20 @@ void LuaFunctionRef::Push(lua_State* L) const {
     lua_pushnil(L);
 }
 
-lua_State* LuaFunctionRef::Prepare() const {
-  if (!*this) return nullptr;
-  lua_State* L = block_->core->L;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
-  return L;
-}
 
 int LuaFunctionRef::LiveCount() { return g_liveRefs.load(); }
 
 // ---- calls
 
-void LuaPushTraceback(lua_State* L) {
-  lua_pushlightuserdata(L, &kTracebackKey);
-  lua_rawget(L, LUA_REGISTRYINDEX);
+bool LuaCallWithHandler(lua_State* L, int handler, int nargs, int nresults, const char* what) {
+  if (lua_pcall(L, nargs, nresults, handler) != 0) [[unlikely]] {
+    const char* msg = lua_tostring(L, -1);
+    std::string text = msg ? msg : "(error without a message)";
+    lua_settop(L, handler);
+    Debug::LogError(std::string(what) + ": " + text);
+    return false;
+  }
+  return true;
 }
 
 bool LuaProtectedCall(lua_State* L, int nargs, int nresults, const char* what) {
@@ -714,9 +718,8 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   lua_pushlightuserdata(L, &kCoreKey);
   lua_pushlightuserdata(L, core_.get());
   lua_rawset(L, LUA_REGISTRYINDEX);
-  lua_pushlightuserdata(L, &kTracebackKey);
   lua_pushcfunction(L, Traceback);
-  lua_rawset(L, LUA_REGISTRYINDEX);
+  if (luaL_ref(L, LUA_REGISTRYINDEX) != kLuaTracebackRef) Debug::LogError("LuaState: the message handler is misplaced");
   lua_pushlightuserdata(L, &kObjectCacheKey);
   lua_newtable(L);
   lua_newtable(L);
@@ -778,7 +781,7 @@ void LuaState::Start() { started_ = true; }
 bool LuaState::DoFile(const std::string& name) {
   lua_State* L = this->L();
   if (!L) return false;
-  LuaEntry entry(core_);
+  LuaEntry entry(core_.get());
   LuaStackCheck check(L, "LuaState::DoFile");
   LuaFileReader* reader = LuaFileReader::Instance();
   std::optional<std::string> src = started_ && reader ? reader->ReadFile(name) : std::nullopt;
@@ -799,7 +802,7 @@ bool LuaState::DoFile(const std::string& name) {
 bool LuaState::DoString(const std::string& source, const std::string& chunkName) {
   lua_State* L = this->L();
   if (!L) return false;
-  LuaEntry entry(core_);
+  LuaEntry entry(core_.get());
   LuaStackCheck check(L, "LuaState::DoString");
   if (luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) != 0) {
     Debug::LogError(std::string("LuaState::DoString: ") + lua_tostring(L, -1));
@@ -812,7 +815,7 @@ bool LuaState::DoString(const std::string& source, const std::string& chunkName)
 bool LuaState::Require(const std::string& name) {
   lua_State* L = this->L();
   if (!L) return false;
-  LuaEntry entry(core_);
+  LuaEntry entry(core_.get());
   LuaStackCheck check(L, "LuaState::Require");
   lua_getglobal(L, "require");
   lua_pushlstring(L, name.data(), name.size());
@@ -823,22 +826,20 @@ bool LuaState::PushFunction(std::string_view name, bool reportMiss) const {
   lua_State* L = this->L();
   if (!L) return false;
   int top = lua_gettop(L);
-  lua_pushvalue(L, LUA_GLOBALSINDEX);
-  size_t start = 0;
-  while (true) {
-    size_t dot = name.find('.', start);
+  size_t dot = name.find('.');
+  lua_pushlstring(L, name.data(), dot == std::string_view::npos ? name.size() : dot);
+  lua_gettable(L, LUA_GLOBALSINDEX);
+  while (dot != std::string_view::npos) {
+    size_t start = dot + 1;
+    dot = name.find('.', start);
+    if (!lua_istable(L, -1)) break;
     std::string_view part = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    if (!lua_istable(L, -1)) {
-      lua_settop(L, top);
-      break;
-    }
     lua_pushlstring(L, part.data(), part.size());
     lua_gettable(L, -2);
     lua_remove(L, -2);
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
   }
-  if (lua_gettop(L) == top + 1 && lua_isfunction(L, -1)) return true;
+  if (dot == std::string_view::npos && lua_isfunction(L, -1)) [[likely]]
+    return true;
   lua_settop(L, top);
   if (reportMiss) Debug::LogWarning("Lua function not found: " + std::string(name));
   return false;
@@ -847,7 +848,7 @@ bool LuaState::PushFunction(std::string_view name, bool reportMiss) const {
 LuaFunctionRef LuaState::GetFunction(const std::string& name, bool reportMiss) const {
   lua_State* L = this->L();
   if (!L) return {};
-  LuaEntry entry(core_);
+  LuaEntry entry(core_.get());
   LuaStackCheck check(L, "LuaState::GetFunction");
   if (!PushFunction(name, reportMiss)) return {};
   LuaFunctionRef r = LuaFunctionRef::FromStack(L, -1);
@@ -869,6 +870,7 @@ void LuaState::Dispose() {
   started_ = false;
   if (core_->depth > 0) {
     core_->closePending = true;
+    core_->keepAlive = core_;
     return;
   }
   core_->CloseNow();

@@ -102,11 +102,17 @@ template <class... A>
 bool LuaState::CallFunction(std::string_view name, bool reportMiss, const A&... args) const {
   lua_State* L = this->L();
   if (!L) return false;
-  LuaEntry entry(core_);
-  LuaStackCheck check(L, "LuaState::CallFunction");
-  if (!PushFunction(name, reportMiss)) return false;
+  LuaEntry entry(core_.get());
+  int base = lua_gettop(L);
+  LuaPushTraceback(L);
+  if (!PushFunction(name, reportMiss)) {
+    lua_settop(L, base);
+    return false;
+  }
   (LuaValue<std::decay_t<A>>::Push(L, args), ...);
-  return LuaProtectedCall(L, static_cast<int>(sizeof...(A)), 0, "CallFunction");
+  bool ok = LuaCallWithHandler(L, base + 1, static_cast<int>(sizeof...(A)), 0, "CallFunction");
+  lua_settop(L, base);
+  return ok;
 }
 
 }  // namespace engine

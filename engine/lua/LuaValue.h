@@ -82,8 +82,9 @@ inline bool LuaClassIsA(const LuaClassInfo* c, const LuaClassInfo* target) {
 
 // The box at idx, or null when the value is not a binder userdata.
 inline LuaBox* LuaToBox(lua_State* L, int idx) {
-  if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(LuaBox)) return nullptr;
+  // touserdata is null for all but userdata; objlen is 0 for a light userdata, the size for a full one.
   auto* b = static_cast<LuaBox*>(lua_touserdata(L, idx));
+  if (!b || lua_objlen(L, idx) != sizeof(LuaBox)) return nullptr;
   return b->magic == LuaBox::kMagic ? b : nullptr;
 }
 
@@ -104,7 +105,13 @@ void* LuaCheckBox(lua_State* L, int idx, const LuaClassInfo* target, bool self);
 
 template <class T>
 T* LuaCheckPtr(lua_State* L, int idx, bool self) {
-  void* p = LuaCheckBox(L, idx, &LuaClassOf<T>(), self);
+  const LuaClassInfo* target = &LuaClassOf<T>();
+  void* p;
+  // The common case inline: a live object of exactly this class.
+  if (LuaBox* b = LuaToBox(L, idx); b && b->cls == target && b->Alive()) [[likely]]
+    p = b->ptr;
+  else
+    p = LuaCheckBox(L, idx, target, self);
   if (!p) return nullptr;
   if constexpr (std::is_base_of_v<Object, T>)
     return static_cast<T*>(static_cast<Object*>(p));
@@ -134,15 +141,14 @@ struct LuaValue<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T
     return true;
   }
   static T Check(lua_State* L, int idx) {
-    if (lua_type(L, idx) == LUA_TNUMBER || lua_isnumber(L, idx)) [[likely]] {
-      lua_Number n = lua_tonumber(L, idx);
-      if constexpr (std::is_integral_v<T>) {
-        if (!std::isfinite(n)) LuaThrowArg(L, idx, "number");
-        return static_cast<T>(static_cast<long long>(n));
-      }
-      return static_cast<T>(n);
+    lua_Number n = lua_tonumber(L, idx);  // 0 for anything that is not a number or a numeric string
+    if (n == 0 && !lua_isnumber(L, idx)) [[unlikely]]
+      LuaThrowArg(L, idx, "number");
+    if constexpr (std::is_integral_v<T>) {
+      if (!std::isfinite(n)) LuaThrowArg(L, idx, "number");
+      return static_cast<T>(static_cast<long long>(n));
     }
-    LuaThrowArg(L, idx, "number");
+    return static_cast<T>(n);
   }
 };
 
@@ -403,8 +409,6 @@ class LuaFunctionRef {
     int ref = LUA_NOREF;
     ~Block();
   };
-  // Pushes the function; returns the state or null (pushing nothing).
-  lua_State* Prepare() const;
   std::shared_ptr<Block> block_;
 };
 
@@ -476,11 +480,14 @@ void PushAll(lua_State* L, const A& a, const Rest&... rest) {
 template <class... A>
 bool LuaFunctionRef::Call(const A&... args) const {
   if (!*this) return false;
-  LuaEntry entry(block_->core);
-  lua_State* L = Prepare();
-  int base = lua_gettop(L) - 1;  // below the function
+  LuaCore* core = block_->core.get();
+  LuaEntry entry(core);
+  lua_State* L = core->L;
+  int base = lua_gettop(L);
+  LuaPushTraceback(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   lua_detail::PushAll(L, args...);
-  bool ok = LuaProtectedCall(L, static_cast<int>(sizeof...(A)), 0, "LuaFunctionRef");
+  bool ok = LuaCallWithHandler(L, base + 1, static_cast<int>(sizeof...(A)), 0, "LuaFunctionRef");
   lua_settop(L, base);
   return ok;
 }
@@ -488,12 +495,15 @@ bool LuaFunctionRef::Call(const A&... args) const {
 template <class R, class... A>
 std::optional<R> LuaFunctionRef::Invoke(const A&... args) const {
   if (!*this) return std::nullopt;
-  LuaEntry entry(block_->core);
-  lua_State* L = Prepare();
-  int base = lua_gettop(L) - 1;
+  LuaCore* core = block_->core.get();
+  LuaEntry entry(core);
+  lua_State* L = core->L;
+  int base = lua_gettop(L);
+  LuaPushTraceback(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   lua_detail::PushAll(L, args...);
   std::optional<R> out;
-  if (LuaProtectedCall(L, static_cast<int>(sizeof...(A)), 1, "LuaFunctionRef")) {
+  if (LuaCallWithHandler(L, base + 1, static_cast<int>(sizeof...(A)), 1, "LuaFunctionRef")) {
     try {
       out = LuaValue<R>::Check(L, -1);
     } catch (const std::exception& e) {
