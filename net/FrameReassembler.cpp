@@ -1,0 +1,24 @@
+#include "net/FrameReassembler.h"
+
+namespace Velk {
+
+bool FrameReassembler::CheckLength(uint32_t raw) {
+  // The length field is a signed int32 on the wire.
+  int64_t len = static_cast<int32_t>(raw);
+  if (len >= min_ && len <= max_) return true;
+  failed_ = true;
+  error_ = "frame length " + std::to_string(len) + " out of range [" + std::to_string(min_) + ", " +
+           std::to_string(max_) + "]";
+  return false;
+}
+
+void FrameReassembler::Reset() {
+  headerHave_ = 0;
+  inBody_ = false;
+  frame_ = FrameBytes{};
+  have_ = 0;
+  failed_ = false;
+  error_.clear();
+}
+
+}  // namespace Velk
