@@ -12,6 +12,13 @@ function(kestra_library target folder)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# kestra_link_all(<target>): links every library whole, so that types registered by static initialisers
+# in their own source files are present in the program.
+function(kestra_link_all target)
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${KESTRA_ALL_LIBS} -Wl,--no-whole-archive
+    ${KESTRA_ALL_LIBS} PkgConfig::HTTPLIB)
+endfunction()
+
 # kestra_test_suite(<folder>): one test program per top-level folder of tests/.
 function(kestra_test_suite folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cpp)
@@ -21,7 +28,8 @@ function(kestra_test_suite folder)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   set(target ${folder}_tests)
   add_executable(${target} ${srcs} ${support})
-  target_link_libraries(${target} PRIVATE ${KESTRA_ALL_LIBS} GTest::gtest GTest::gtest_main GTest::gmock PkgConfig::HTTPLIB)
+  kestra_link_all(${target})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     KESTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTRA_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -22,6 +22,8 @@ enum CallbackBits : uint32_t {
 };
 
 class Component : public Object {
+  friend class Behaviour;
+  friend class MonoBehaviour;
  public:
   Component();
   ~Component() override;

@@ -59,6 +59,7 @@ class Engine {
 
   // Lifecycle plumbing used by GameObject and Component.
   void Awaken(GameObject* go);  // Awake and OnEnable down the tree, for objects that are active
+  void WakeComponent(Component* c);
   void OnBecameActive(GameObject* go);
   void OnBecameInactive(GameObject* go);
   void EnableBehaviour(Behaviour* b);

@@ -22,6 +22,7 @@ class GameObject final : public Object {
   ~GameObject() override;
 
   Transform* transform() const { return transform_; }
+  void set_name(std::string n) override;
   Scene* scene() const;
 
   bool activeSelf() const { return activeSelf_; }
@@ -95,6 +96,9 @@ class GameObject final : public Object {
   // Pre-order walk of this object and its descendants; visit returns false to stop.
   void VisitTree(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;
   GameObject* Parent() const;
+  // Loaders build objects with callbacks held back, then release them before waking the tree.
+  void SetLifecycleDeferred(bool deferred) { lifecycleDeferred_ = deferred; }
+  bool lifecycleDeferred() const { return lifecycleDeferred_; }
 
  protected:
   void DestroyNow() override;

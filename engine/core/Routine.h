@@ -8,6 +8,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Object.h"
 
@@ -118,19 +121,24 @@ class Routine {
     WaitAwaiter await_transform(WaitForSecondsRealtime w);
     WaitAwaiter await_transform(CustomYieldInstruction& w);
     WaitAwaiter await_transform(std::shared_ptr<CustomYieldInstruction> w);
-    template <class W, class = std::enable_if_t<std::is_base_of_v<CustomYieldInstruction, W>>>
-    WaitAwaiter await_transform(std::shared_ptr<W> w) {
+    template <class W>
+    WaitAwaiter await_transform(std::shared_ptr<W> w)
+      requires(std::is_base_of_v<CustomYieldInstruction, W> && !std::is_same_v<W, CustomYieldInstruction>)
+    {
       return await_transform(std::static_pointer_cast<CustomYieldInstruction>(std::move(w)));
     }
-    template <class W, class = std::enable_if_t<std::is_base_of_v<CustomYieldInstruction, W>>>
-    WaitAwaiter await_transform(W&& w) requires(!std::is_lvalue_reference_v<W>) {
+    template <class W>
+    WaitAwaiter await_transform(W&& w)
+      requires(std::is_base_of_v<CustomYieldInstruction, std::decay_t<W>> && !std::is_lvalue_reference_v<W>)
+    {
       return await_transform(std::static_pointer_cast<CustomYieldInstruction>(
           std::make_shared<std::decay_t<W>>(std::move(w))));
     }
     WaitAwaiter await_transform(std::shared_ptr<AsyncOperation> op);
-    template <class Op, class = std::enable_if_t<std::is_base_of_v<AsyncOperation, Op> &&
-                                                 !std::is_same_v<Op, AsyncOperation>>>
-    WaitAwaiter await_transform(std::shared_ptr<Op> op) {
+    template <class Op>
+    WaitAwaiter await_transform(std::shared_ptr<Op> op)
+      requires(std::is_base_of_v<AsyncOperation, Op> && !std::is_same_v<Op, AsyncOperation>)
+    {
       return await_transform(std::static_pointer_cast<AsyncOperation>(std::move(op)));
     }
     WaitAwaiter await_transform(Routine inner);
@@ -156,7 +164,10 @@ struct RoutineState {
   std::shared_ptr<CustomYieldInstruction> customKeep;
   std::shared_ptr<AsyncOperation> op;
   std::shared_ptr<RoutineState> inner;
+  long long fixedStep = 0;  // FixedStep: the step count when it suspended
   bool finished = false;
+  bool running = false;        // inside resume: a stop is deferred until it suspends
+  bool stopRequested = false;
   ~RoutineState();
 };
 

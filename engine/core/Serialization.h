@@ -35,9 +35,11 @@ class FieldReader {
     auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : it->second;
   }
+  // Where the field being read stands, for messages of references that fail later ("file: object: field: ").
+  std::string context;
   // Queues a reference for Resolve(): assign is called with the object, or returns false when its type is wrong.
-  void Defer(long long id, std::function<bool(Object*)> assign, std::string where) {
-    pending_.push_back({id, std::move(assign), std::move(where)});
+  void Defer(long long id, std::function<bool(Object*)> assign) {
+    pending_.push_back({id, std::move(assign), context});
   }
   // Resolves every deferred reference; returns the messages of those that failed.
   std::vector<std::string> Resolve();
@@ -54,8 +56,8 @@ class FieldReader {
 
 class FieldWriter {
  public:
-  // The local id of an object inside the file being written, or -1 when it is outside.
-  std::function<long long(const Object*)> localId;
+  // The local id of an object of the file being written; false when it has none.
+  std::function<bool(const Object*, long long& id)> localId;
   // The bundle and asset name of an asset object, or false.
   std::function<bool(const Object*, std::string& bundle, std::string& asset)> assetName;
 };
@@ -231,7 +233,7 @@ struct FieldTraits<Ref<T>> {
         if (!t) return false;
         *slot = Ref<T>(t);
         return true;
-      }, "");
+      });
       return true;
     }
     if (j.is_object() && j.contains("asset")) {
@@ -256,10 +258,8 @@ struct FieldTraits<Ref<T>> {
   static Json Write(const Ref<T>& v, FieldWriter& w) {
     T* p = v.Get();
     if (!p) return nullptr;
-    if (w.localId) {
-      long long id = w.localId(p);
-      if (id >= 0) return Json{{"ref", id}};
-    }
+    long long id = 0;
+    if (w.localId && w.localId(p, id)) return Json{{"ref", id}};
     std::string bundle, asset;
     if (w.assetName && w.assetName(p, bundle, asset)) return Json{{"bundle", bundle}, {"asset", asset}};
     return nullptr;

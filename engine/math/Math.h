@@ -2,6 +2,7 @@
 // The engine's value types, on glm. The coordinate frame is the engine's: +X right, +Y up, +Z forward;
 // Euler angles are degrees applied Z, then X, then Y.
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 

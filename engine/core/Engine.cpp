@@ -1,0 +1,510 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+Engine* Engine::current_ = nullptr;
+
+Engine& Engine::Get() {
+  if (!current_) throw std::logic_error("no engine is running");
+  return *current_;
+}
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  if (current_) throw std::logic_error("an engine is already running");
+  current_ = this;
+  clock_ = options_.clock ? options_.clock : std::make_shared<RealClock>();
+  Application::Configure(options_.app);
+  Application::playing_ = true;
+  Time::s = Time::State{};
+  Time::s.clock = clock_.get();
+  Time::s.fixedDeltaTime = options_.fixedDeltaTime;
+  Time::s.startClock = clock_->Now();
+  lastClock_ = Time::s.startClock;
+  Screen::Configure(options_.screenWidth, options_.screenHeight, options_.screenDpi);
+  Input::Reset();
+  scenes_ = std::make_unique<SceneManager>();
+}
+
+Engine::~Engine() {
+  NotifyQuit();
+  scenes_->DestroyAllScenes();
+  for (auto& r : routines_) r->finished = true;
+  routines_.clear();
+  newRoutines_.clear();
+  scenes_.reset();
+  Application::playing_ = false;
+  Time::s.clock = nullptr;
+  current_ = nullptr;
+}
+
+void Engine::LogCurrentException(const char* where) {
+  std::string prefix = where && *where ? std::string(where) + ": " : std::string();
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Debug::Write(LogType::Exception, prefix + "Exception: " + e.what());
+  } catch (...) {
+    Debug::Write(LogType::Exception, prefix + "unknown exception");
+  }
+}
+
+// ---- lifecycle ----
+
+void Engine::WakeComponent(Component* c) {
+  if (!c->IsAlive() || c->destroying_) return;
+  auto* mb = dynamic_cast<MonoBehaviour*>(c);
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    if (mb) Guard([&] { mb->Awake(); });
+  }
+  if (!c->IsAlive() || !c->gameObject()->activeInHierarchy()) return;
+  if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled()) EnableBehaviour(b);
+}
+
+void Engine::Awaken(GameObject* go) {
+  if (!go->activeSelf() || go->destroying_) return;
+  Ref<GameObject> keep(go);
+  for (size_t i = 0; i < go->components_.size() && keep; ++i) WakeComponent(go->components_[i].get());
+  if (!keep) return;
+  // Children may be re-parented by callbacks: walk a snapshot and skip those that left.
+  std::vector<Ref<GameObject>> kids;
+  for (auto& c : go->transform()->children_) kids.emplace_back(c.get());
+  for (auto& k : kids)
+    if (k && k->Parent() == go && go->activeInHierarchy()) Awaken(k.Get());
+}
+
+void Engine::OnBecameActive(GameObject* go) { Awaken(go); }
+
+void Engine::OnBecameInactive(GameObject* go) {
+  if (!go->activeSelf()) {
+    // Already inactive by itself: its subtree was disabled before; only the caller's object changes.
+  }
+  Ref<GameObject> keep(go);
+  for (size_t i = 0; i < go->components_.size() && keep; ++i) {
+    Component* c = go->components_[i].get();
+    if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) {
+      StopRoutinesOf(mb);
+      if (mb->enabledCalled_) DisableBehaviour(mb);
+    } else if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabledCalled_) {
+      DisableBehaviour(b);
+    }
+  }
+  if (!keep) return;
+  std::vector<Ref<GameObject>> kids;
+  for (auto& c : go->transform()->children_) kids.emplace_back(c.get());
+  for (auto& k : kids)
+    if (k && k->activeSelf()) OnBecameInactive(k.Get());
+}
+
+void Engine::EnableBehaviour(Behaviour* b) {
+  if (b->enabledCalled_) return;
+  b->enabledCalled_ = true;
+  if (auto* mb = dynamic_cast<MonoBehaviour*>(b)) {
+    AddToLists(mb);
+    Guard([&] { mb->OnEnable(); });
+    if (mb->IsAlive() && !mb->started_ && !mb->startQueued_) {
+      mb->startQueued_ = true;
+      startQueue_.emplace_back(mb);
+    }
+  }
+}
+
+void Engine::DisableBehaviour(Behaviour* b) {
+  if (!b->enabledCalled_) return;
+  b->enabledCalled_ = false;
+  if (auto* mb = dynamic_cast<MonoBehaviour*>(b)) {
+    RemoveFromLists(mb);
+    Guard([&] { mb->OnDisable(); });
+  }
+}
+
+void Engine::AddToLists(MonoBehaviour* b) {
+  for (int p = 0; p < 4; ++p) {
+    if (!(b->callbackMask_ & (1u << p)) || b->loopSlot_[p] >= 0) continue;
+    b->loopSlot_[p] = static_cast<int>(lists_[p].size());
+    lists_[p].push_back(b);
+  }
+}
+
+void Engine::RemoveFromLists(MonoBehaviour* b) {
+  for (int p = 0; p < 4; ++p) {
+    int slot = b->loopSlot_[p];
+    if (slot < 0) continue;
+    lists_[p][slot] = nullptr;
+    b->loopSlot_[p] = -1;
+    listDirty_[p] = true;
+  }
+}
+
+void Engine::DestroyLater(Object* obj, float delay) {
+  destroys_.push_back({Ref<Object>(obj), Time::s.time + std::max(0.0f, delay)});
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  if (c->destroying_ || !c->IsAlive()) return;
+  GameObject* go = c->gameObject();
+  if (dynamic_cast<Transform*>(c)) {
+    Debug::LogError("Can't destroy Transform component of '" + go->name() +
+                    "'. If you want to destroy the game object, please call 'Destroy' on the game object instead.");
+    return;
+  }
+  c->destroying_ = true;
+  if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) {
+    StopRoutinesOf(mb);
+    if (mb->enabledCalled_) DisableBehaviour(mb);
+    RemoveFromLists(mb);
+    if (mb->awoken_) Guard([&] { mb->OnDestroy(); });
+  } else if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    b->enabledCalled_ = false;
+  }
+  c->Kill();
+  auto& comps = go->components_;
+  auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; });
+  if (it != comps.end()) comps.erase(it);
+}
+
+namespace {
+void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
+  out.push_back(go);
+  for (auto& c : go->transform()->childObjects()) CollectTree(c.get(), out);
+}
+}  // namespace
+
+void Engine::DestroyGameObjectNow(GameObject* go) {
+  if (go->destroying_ || !go->IsAlive()) return;
+  std::vector<GameObject*> tree;
+  CollectTree(go, tree);
+  for (GameObject* g : tree) g->destroying_ = true;
+  std::vector<Ref<Component>> comps;
+  for (GameObject* g : tree)
+    for (auto& c : g->components_) comps.emplace_back(c.get());
+  // Every OnDisable first, then every OnDestroy, parents before children.
+  for (auto& c : comps) {
+    auto* b = dynamic_cast<Behaviour*>(c.Get());
+    if (!b) continue;
+    if (auto* mb = dynamic_cast<MonoBehaviour*>(b)) StopRoutinesOf(mb);
+    if (b->enabledCalled_) DisableBehaviour(b);
+  }
+  for (auto& c : comps) {
+    auto* mb = dynamic_cast<MonoBehaviour*>(c.Get());
+    if (!mb) continue;
+    RemoveFromLists(mb);
+    mb->destroying_ = true;
+    if (mb->awoken_) Guard([&] { mb->OnDestroy(); });
+  }
+  for (auto& c : comps)
+    if (c) c->Kill();
+  for (GameObject* g : tree) g->Kill();
+  // Free the tree: take it out of its parent or scene.
+  std::unique_ptr<GameObject> owned;
+  if (Transform* p = go->transform()->parent()) {
+    owned = p->TakeChild(go);
+  } else if (Scene* s = go->scene()) {
+    owned = s->ReleaseRoot(go);
+  }
+  owned.reset();
+}
+
+// ---- routines ----
+
+Coroutine Engine::StartRoutine(MonoBehaviour* owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return {};
+  auto state = std::make_shared<RoutineState>();
+  state->handle = h;
+  state->ownerRaw = owner;
+  if (owner) {
+    state->owner = Ref<MonoBehaviour>(owner);
+    owner->routineCount_++;
+  }
+  h.promise().state = state.get();
+  // Runs at once up to its first wait, as the engine does.
+  if (Resume(*state)) {
+    if (resuming_)
+      newRoutines_.push_back(state);
+    else
+      routines_.push_back(state);
+  }
+  return Coroutine(state);
+}
+
+namespace {
+void Finish(RoutineState& s) {
+  if (s.finished) return;
+  s.finished = true;
+  if (s.handle) {
+    s.handle.destroy();
+    s.handle = {};
+  }
+  s.customKeep.reset();
+  s.op.reset();
+  s.inner.reset();
+  if (MonoBehaviour* o = s.owner.Get()) {
+    (void)o;
+  }
+}
+}  // namespace
+
+// Resumes the routine; false once it has ended.
+bool Engine::Resume(RoutineState& s) {
+  if (s.finished) return false;
+  s.wait = WaitKind::None;
+  s.custom = nullptr;
+  s.customKeep.reset();
+  s.op.reset();
+  s.inner.reset();
+  s.running = true;
+  s.handle.resume();
+  s.running = false;
+  auto& promise = s.handle.promise();
+  bool ended = s.handle.done() || s.stopRequested;
+  if (promise.error) {
+    try {
+      std::rethrow_exception(promise.error);
+    } catch (...) {
+      LogCurrentException("Coroutine");
+    }
+    promise.error = nullptr;
+    ended = true;
+  }
+  if (ended) {
+    if (s.ownerRaw && s.owner) s.ownerRaw->routineCount_--;
+    Finish(s);
+    return false;
+  }
+  return true;
+}
+
+void Engine::StopRoutine(const Coroutine& c) {
+  RoutineState* s = c.state().get();
+  if (!s || s->finished) return;
+  if (s->running) {
+    s->stopRequested = true;
+    return;
+  }
+  if (s->ownerRaw && s->owner) s->ownerRaw->routineCount_--;
+  Finish(*s);
+}
+
+void Engine::StopRoutinesOf(MonoBehaviour* owner) {
+  if (!owner || owner->routineCount_ <= 0) return;
+  auto stop = [&](std::vector<std::shared_ptr<RoutineState>>& list) {
+    for (auto& s : list)
+      if (s->ownerRaw == owner && !s->finished) StopRoutine(Coroutine(s));
+  };
+  stop(routines_);
+  stop(newRoutines_);
+}
+
+size_t Engine::runningRoutines() const {
+  size_t n = 0;
+  for (auto& s : routines_) n += !s->finished;
+  for (auto& s : newRoutines_) n += !s->finished;
+  return n;
+}
+
+bool Engine::WaitOver(RoutineState& s, WaitKind phase) {
+  long long frame = Time::s.frameCount;
+  switch (s.wait) {
+    case WaitKind::FixedStep:
+      return phase == WaitKind::FixedStep;
+    case WaitKind::EndOfFrame:
+      return phase == WaitKind::EndOfFrame;
+    case WaitKind::None:
+      return false;
+    default:
+      break;
+  }
+  if (phase != WaitKind::NextFrame) return false;
+  switch (s.wait) {
+    case WaitKind::NextFrame:
+      return frame > s.frame;
+    case WaitKind::Seconds:
+      return frame > s.frame && Time::s.time >= s.until;
+    case WaitKind::RealSeconds:
+      return frame > s.frame && Time::realtimeSinceStartup() >= s.until;
+    case WaitKind::Custom: {
+      if (frame <= s.frame) return false;
+      bool keep = true;
+      try {
+        keep = s.custom->keepWaiting();
+      } catch (...) {
+        LogCurrentException("CustomYieldInstruction");
+        keep = false;
+      }
+      return !keep;
+    }
+    case WaitKind::Async:
+      return frame > s.frame && (!s.op || s.op->isDone());
+    case WaitKind::Routine:
+      return !s.inner || s.inner->finished;
+    default:
+      return false;
+  }
+}
+
+void Engine::ResumeRoutines(WaitKind phase) {
+  resuming_ = true;
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineState& s = *routines_[i];
+    if (s.finished || !WaitOver(s, phase)) continue;
+    if (s.ownerRaw && !s.owner) {
+      Finish(s);
+      continue;
+    }
+    Resume(s);
+  }
+  resuming_ = false;
+  std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return s->finished; });
+  if (!newRoutines_.empty()) {
+    for (auto& s : newRoutines_)
+      if (!s->finished) routines_.push_back(std::move(s));
+    newRoutines_.clear();
+  }
+}
+
+// ---- the frame ----
+
+void Engine::RunList(Phase phase) {
+  auto& list = lists_[phase];
+  size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    MonoBehaviour* b = list[i];
+    if (!b || !b->started_) continue;
+    try {
+      switch (phase) {
+        case kFixed: b->FixedUpdate(); break;
+        case kUpdate: b->Update(); break;
+        case kLate: b->LateUpdate(); break;
+        case kGui: b->OnGUI(); break;
+      }
+    } catch (...) {
+      LogCurrentException("");
+    }
+  }
+  if (listDirty_[phase]) {
+    listDirty_[phase] = false;
+    size_t w = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+      if (!list[r]) continue;
+      list[r]->loopSlot_[phase] = static_cast<int>(w);
+      list[w++] = list[r];
+    }
+    list.resize(w);
+  }
+}
+
+void Engine::RunStarts() {
+  if (startQueue_.empty()) return;
+  std::vector<Ref<MonoBehaviour>> queue;
+  queue.swap(startQueue_);
+  for (auto& r : queue) {
+    MonoBehaviour* b = r.Get();
+    if (!b) continue;
+    b->startQueued_ = false;
+    if (b->started_ || !b->enabledCalled_) continue;
+    b->started_ = true;
+    Guard([&] { b->Start(); });
+  }
+}
+
+void Engine::ProcessDestroys() {
+  if (destroys_.empty()) return;
+  double now = Time::s.time;
+  std::vector<Deferred> due;
+  std::vector<Deferred> later;
+  for (auto& d : destroys_) (d.at <= now ? due : later).push_back(std::move(d));
+  destroys_ = std::move(later);
+  for (auto& d : due)
+    if (Object* o = d.obj.Get()) Guard([&] { o->DestroyNow(); });
+}
+
+void Engine::AdvanceTime() {
+  if (auto* stepped = dynamic_cast<SteppedClock*>(clock_.get()); stepped && stepped->autoAdvance)
+    stepped->Advance(stepped->step());
+  double now = clock_->Now();
+  double raw = Time::s.frameCount == 0 ? 0.0 : now - lastClock_;
+  if (Time::s.frameCount == 0) raw = 0;
+  lastClock_ = now;
+  if (raw < 0) raw = 0;
+  Time::s.unscaledDeltaTime = static_cast<float>(raw);
+  double clamped = std::min(raw, static_cast<double>(Time::s.maximumDeltaTime));
+  Time::s.deltaTime = static_cast<float>(clamped * Time::s.timeScale);
+  Time::s.time += Time::s.deltaTime;
+  Time::s.unscaledTime += raw;
+  Time::s.frameCount++;
+}
+
+void Engine::Step() {
+  AdvanceTime();
+  for (auto& [id, hook] : std::vector(frameStartHooks_)) Guard(hook);
+  scenes_->ProcessLoads();
+  RunStarts();
+
+  fixedAccumulator_ += Time::s.deltaTime;
+  float fdt = Time::s.fixedDeltaTime;
+  if (fdt > 0) {
+    while (fixedAccumulator_ >= fdt - 1e-9) {
+      fixedAccumulator_ -= fdt;
+      Time::s.fixedTime += fdt;
+      Time::s.inFixedStep = true;
+      RunList(kFixed);
+      ResumeRoutines(WaitKind::FixedStep);
+      Time::s.inFixedStep = false;
+    }
+  }
+  Input::BeginFrame();
+  RunList(kUpdate);
+  ResumeRoutines(WaitKind::NextFrame);
+  RunList(kLate);
+  for (auto& [id, hook] : std::vector(renderHooks_)) Guard(hook);
+  RunList(kGui);
+  ResumeRoutines(WaitKind::EndOfFrame);
+  ProcessDestroys();
+}
+
+void Engine::RunFrames(int n) {
+  for (int i = 0; i < n && !Application::quitRequested(); ++i) Step();
+}
+
+void Engine::NotifyQuit() {
+  if (quitNotified_) return;
+  quitNotified_ = true;
+  std::vector<Ref<MonoBehaviour>> all;
+  for (Scene* s : scenes_->loadedScenes())
+    for (GameObject* root : s->GetRootGameObjects())
+      for (auto* mb : root->GetComponentsInChildren<MonoBehaviour>(true)) all.emplace_back(mb);
+  if (Scene* d = SceneManager::DontDestroyOnLoadScene())
+    for (GameObject* root : d->GetRootGameObjects())
+      for (auto* mb : root->GetComponentsInChildren<MonoBehaviour>(true)) all.emplace_back(mb);
+  for (auto& r : all)
+    if (MonoBehaviour* mb = r.Get(); mb && mb->awoken_) Guard([&] { mb->OnApplicationQuit(); });
+}
+
+int Engine::AddRenderHook(std::function<void()> hook) {
+  renderHooks_.emplace_back(nextHookId_, std::move(hook));
+  return nextHookId_++;
+}
+void Engine::RemoveRenderHook(int id) {
+  std::erase_if(renderHooks_, [&](auto& p) { return p.first == id; });
+}
+int Engine::AddFrameStartHook(std::function<void()> hook) {
+  frameStartHooks_.emplace_back(nextHookId_, std::move(hook));
+  return nextHookId_++;
+}
+void Engine::RemoveFrameStartHook(int id) {
+  std::erase_if(frameStartHooks_, [&](auto& p) { return p.first == id; });
+}
+
+}  // namespace engine

@@ -1,0 +1,193 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+Transform::~Transform() = default;
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) {
+    Debug::LogError("Transform child out of bounds");
+    return nullptr;
+  }
+  return children_[index]->transform();
+}
+
+Transform* Transform::Find(const std::string& path) const {
+  const Transform* cur = this;
+  size_t start = 0;
+  while (cur) {
+    size_t slash = path.find('/', start);
+    std::string seg = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const Transform* next = nullptr;
+    for (auto& c : cur->children_)
+      if (c->name() == seg) {
+        next = c->transform();
+        break;
+      }
+    cur = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<Transform*>(cur);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == other) return true;
+  return false;
+}
+
+std::unique_ptr<GameObject> Transform::TakeChild(GameObject* child) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == child; });
+  if (it == children_.end()) return nullptr;
+  std::unique_ptr<GameObject> out = std::move(*it);
+  children_.erase(it);
+  return out;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  GameObject* go = gameObject();
+  if (newParent && newParent->IsChildOf(this)) {
+    Debug::LogError("SetParent: cannot make '" + go->name() + "' a child of its own descendant");
+    return;
+  }
+  Vector3 worldPos = position();
+  Quaternion worldRot = rotation();
+  Vector3 worldScale = lossyScale();
+  bool wasActive = go->activeInHierarchy();
+  Scene* oldScene = go->scene();
+
+  std::unique_ptr<GameObject> owned = parent_ ? parent_->TakeChild(go) : (oldScene ? oldScene->ReleaseRoot(go) : nullptr);
+  if (!owned) return;
+  if (newParent) {
+    newParent->children_.push_back(std::move(owned));
+    parent_ = newParent;
+    go->scene_ = nullptr;
+  } else {
+    parent_ = nullptr;
+    Scene* target = oldScene;
+    target->AdoptRoot(std::move(owned));
+  }
+  if (worldPositionStays) {
+    set_position(worldPos);
+    set_rotation(worldRot);
+    Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3(1, 1, 1);
+    for (int i = 0; i < 3; ++i) localScale_[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
+  }
+  bool nowActive = go->activeInHierarchy();
+  Engine* e = Engine::Current();
+  if (e && !go->lifecycleDeferred_ && wasActive != nowActive) {
+    if (nowActive)
+      e->OnBecameActive(go);
+    else
+      e->OnBecameInactive(go);
+  }
+}
+
+void Transform::DetachChildren() {
+  while (!children_.empty()) children_.back()->transform()->SetParent(nullptr, true);
+}
+
+int Transform::GetSiblingIndex() const {
+  GameObject* go = gameObject();
+  if (parent_) {
+    for (size_t i = 0; i < parent_->children_.size(); ++i)
+      if (parent_->children_[i].get() == go) return static_cast<int>(i);
+    return 0;
+  }
+  Scene* s = go->scene();
+  if (!s) return 0;
+  auto roots = s->GetRootGameObjects();
+  for (size_t i = 0; i < roots.size(); ++i)
+    if (roots[i] == go) return static_cast<int>(i);
+  return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+  GameObject* go = gameObject();
+  std::vector<std::unique_ptr<GameObject>>* list = nullptr;
+  if (parent_) {
+    list = &parent_->children_;
+  } else if (Scene* s = go->scene()) {
+    list = &s->roots_;
+  }
+  if (!list) return;
+  auto it = std::find_if(list->begin(), list->end(), [&](auto& p) { return p.get() == go; });
+  if (it == list->end()) return;
+  std::unique_ptr<GameObject> owned = std::move(*it);
+  list->erase(it);
+  index = std::clamp(index, 0, static_cast<int>(list->size()));
+  list->insert(list->begin() + index, std::move(owned));
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+  Matrix4x4 local = glm::translate(Matrix4x4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                    glm::scale(Matrix4x4(1.0f), localScale_);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vector3 Transform::position() const {
+  if (!parent_) return localPosition_;
+  return Vector3(parent_->localToWorldMatrix() * Vector4(localPosition_, 1.0f));
+}
+
+void Transform::set_position(Vector3 v) {
+  localPosition_ = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(v, 1.0f)) : v;
+}
+
+Quaternion Transform::rotation() const {
+  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
+void Transform::set_rotation(Quaternion q) {
+  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+Vector3 Transform::TransformPoint(Vector3 p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.0f)); }
+Vector3 Transform::InverseTransformPoint(Vector3 p) const {
+  return Vector3(worldToLocalMatrix() * Vector4(p, 1.0f));
+}
+Vector3 Transform::TransformVector(Vector3 v) const { return Vector3(localToWorldMatrix() * Vector4(v, 0.0f)); }
+Vector3 Transform::InverseTransformVector(Vector3 v) const {
+  return Vector3(worldToLocalMatrix() * Vector4(v, 0.0f));
+}
+
+void Transform::Translate(Vector3 delta, bool relativeToSelf) {
+  set_position(position() + (relativeToSelf ? TransformDirection(delta) : delta));
+}
+
+void Transform::Rotate(Vector3 euler, bool relativeToSelf) {
+  Quaternion q = math::Euler(euler);
+  if (relativeToSelf)
+    set_localRotation(localRotation_ * q);
+  else
+    set_rotation(q * rotation());
+}
+
+void Transform::LookAt(Vector3 target, Vector3 worldUp) {
+  Vector3 d = target - position();
+  if (glm::length(d) < math::kEpsilon) return;
+  set_rotation(math::LookRotation(d, worldUp));
+}
+
+}  // namespace engine

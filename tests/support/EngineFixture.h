@@ -1,0 +1,65 @@
+#pragma once
+// A small real world for tests: an engine on a stepped clock with temporary folders, torn down afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+
+namespace kestra_test {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+ private:
+  std::string path_;
+};
+
+// Collects engine log messages while it lives.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  struct Entry {
+    std::string message;
+    engine::LogType type;
+  };
+  std::vector<Entry> entries() const;
+  bool Contains(const std::string& text) const;
+  int Count(const std::string& text) const;
+  int ErrorCount() const;
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Entry> entries_;
+  int id_;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void Frames(int n) { engine_->RunFrames(n); }
+  engine::SteppedClock& clock() { return *clock_; }
+  engine::Engine& eng() { return *engine_; }
+
+  std::unique_ptr<TempDir> dir_;
+  std::shared_ptr<engine::SteppedClock> clock_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<LogCapture> log_;
+};
+
+}  // namespace kestra_test
