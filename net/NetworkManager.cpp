@@ -4,7 +4,42 @@
 #include <thread>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TypeRegistry.h"
 #include "net/SocketClient.h"
+
+// TODO: the core's serialisable dictionary brings its own field form; this one reads
+// {"m_Keys": [...], "m_Values": [...]}.
+template <>
+struct engine::FieldTraits<Velk::NetworkManagerDic> {
+  static bool Read(const Json& j, Velk::NetworkManagerDic& out, FieldReader& r) {
+    if (j.is_null()) {
+      out = {};
+      return true;
+    }
+    if (!j.is_object()) {
+      r.error = "expected an object with \"m_Keys\" and \"m_Values\"";
+      return false;
+    }
+    Velk::NetworkManagerDic d;
+    if (!FieldTraits<std::vector<int>>::Read(j.value("m_Keys", Json::array()), d.m_Keys, r)) return false;
+    if (!FieldTraits<std::vector<int>>::Read(j.value("m_Values", Json::array()), d.m_Values, r)) return false;
+    if (d.m_Keys.size() != d.m_Values.size()) {
+      r.error = "\"m_Keys\" and \"m_Values\" differ in length";
+      return false;
+    }
+    out = std::move(d);
+    return true;
+  }
+  static Json Write(const Velk::NetworkManagerDic& d, FieldWriter&) {
+    return Json{{"m_Keys", d.m_Keys}, {"m_Values", d.m_Values}};
+  }
+};
+
+KESTRA_REGISTER_TYPE(Velk::NetworkManager, "Velk.NetworkManager", "MonoBehaviour") {
+  type.Field("m_recvCfgList", &Velk::NetworkManager::m_recvCfgList);
+  type.Methods({"connectAsyn", "send", "disconnect", "setConnectHandler", "setDisconnectHandler", "setRecvHandler",
+                "SetEncrypKey", "OnInit", "Unload"});
+}
 
 namespace Velk {
 
@@ -80,6 +115,11 @@ bool NetworkManager::send(uint32_t netId, int msgType, std::span<const uint8_t> 
 void NetworkManager::disconnect(uint32_t net_id) {
   auto it = m_Sockets.find(net_id);
   if (it != m_Sockets.end()) it->second->Disconnected();
+}
+
+size_t NetworkManager::QueuedCount(uint32_t netId) const {
+  auto it = m_Sockets.find(netId);
+  return it == m_Sockets.end() ? 0 : it->second->QueuedCount();
 }
 
 void NetworkManager::AddEvent(const ConnectEvent& e) {

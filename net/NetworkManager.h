@@ -72,6 +72,8 @@ class NetworkManager : public engine::MonoBehaviour {
   void SetMaxFrameBytes(uint32_t n) { maxFrameBytes_ = n; }
   uint32_t maxFrameBytes() const { return maxFrameBytes_; }
   size_t ConnectionCount() const { return m_SocketList.size(); }
+  // Messages received on a connection and not yet handed to the receive handler.
+  size_t QueuedCount(uint32_t netId) const;
 
   // Socket threads: queues an event for the next Update.
   void AddEvent(const ConnectEvent& e);
