@@ -2,10 +2,7 @@
 
 namespace Velk {
 
-bool FrameReassembler::CheckLength(uint32_t raw) {
-  // The length field is a signed int32 on the wire.
-  int64_t len = static_cast<int32_t>(raw);
-  if (len >= min_ && len <= max_) return true;
+bool FrameReassembler::Fail(int64_t len) {
   failed_ = true;
   error_ = "frame length " + std::to_string(len) + " out of range [" + std::to_string(min_) + ", " +
            std::to_string(max_) + "]";

@@ -52,7 +52,11 @@ class FrameReassembler {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
   }
-  bool CheckLength(uint32_t raw);
+  bool CheckLength(uint32_t raw) {
+    int64_t len = static_cast<int32_t>(raw);  // a signed int32 on the wire
+    return (len >= min_ && len <= max_) || Fail(len);
+  }
+  bool Fail(int64_t len);
 
   uint32_t min_;
   uint32_t max_;

@@ -1,6 +1,7 @@
 #include "net/NetworkManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "engine/core/Debug.h"
@@ -138,9 +139,13 @@ int NetworkManager::BudgetFor(size_t count) const {
 void NetworkManager::DispatchMessages(SocketClient& c) {
   int budget = BudgetFor(c.QueuedCount());
   if (budget == 0) return;
-  OldPrjAdapter::MsgReader msg;
-  // PopMessage fails at once for a client closed by a handler: its queue was emptied.
-  for (int done = 0; (budget < 0 || done < budget) && c.PopMessage(msg); ++done) {
+  // One lock for the frame's share of the queue; a message taken here but not yet handed out is dropped
+  // if a handler closes the client, as Close drops the queue.
+  std::vector<OldPrjAdapter::MsgReader>& batch = batch_;
+  batch.clear();
+  c.TakeMessages(batch, budget < 0 ? SIZE_MAX : static_cast<size_t>(budget));
+  for (OldPrjAdapter::MsgReader& msg : batch) {
+    if (c.closed()) break;  // disconnected by a handler: no further messages this frame
     int msgId = msg.ReadUInt16();
     msg.ReadUInt16();  // unused word
     OldPrjAdapter::MsgHandler::SetRecvMsg(std::move(msg));
@@ -151,6 +156,7 @@ void NetworkManager::DispatchMessages(SocketClient& c) {
       engine::Debug::LogError(std::string("NetworkManager recv handler error!") + e.what());
     }
   }
+  batch.clear();
 }
 
 void NetworkManager::Update() {

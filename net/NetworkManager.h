@@ -13,6 +13,7 @@
 
 #include "engine/core/Component.h"
 #include "net/FrameReassembler.h"
+#include "net/MsgHandler.h"
 
 namespace Velk {
 
@@ -97,6 +98,7 @@ class NetworkManager : public engine::MonoBehaviour {
   std::unordered_map<uint32_t, std::shared_ptr<SocketClient>> m_Sockets;
   std::vector<std::shared_ptr<SocketClient>> m_SocketList;
   std::vector<ConnectEvent> m_ConnectEvent;
+  std::vector<OldPrjAdapter::MsgReader> batch_;  // the messages being handed out, reused across frames
   uint32_t lastNetId_ = 0;
   uint32_t maxFrameBytes_ = FrameReassembler::kMaxFrameBytes;
 };

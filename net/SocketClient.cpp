@@ -211,13 +211,17 @@ void SocketClient::Close() {
   });
 }
 
-bool SocketClient::PopMessage(OldPrjAdapter::MsgReader& out) {
+size_t SocketClient::TakeMessages(std::vector<OldPrjAdapter::MsgReader>& out, size_t max) {
   std::lock_guard lock(mLock);
-  if (mRecvDatas.empty()) return false;
-  out = std::move(mRecvDatas.front());
-  mRecvDatas.pop_front();
-  return true;
+  size_t n = std::min(max, mRecvDatas.size());
+  for (size_t i = 0; i < n; ++i) {
+    out.push_back(std::move(mRecvDatas.front()));
+    mRecvDatas.pop_front();
+  }
+  return n;
 }
+
+
 
 size_t SocketClient::QueuedCount() {
   std::lock_guard lock(mLock);

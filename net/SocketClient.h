@@ -37,9 +37,10 @@ class SocketClient : public std::enable_shared_from_this<SocketClient> {
   void Disconnected();
   void Close();
 
-  // Main thread: takes the oldest received message.
-  bool PopMessage(OldPrjAdapter::MsgReader& out);
+  // Main thread: moves up to max of the oldest received messages to the end of out.
+  size_t TakeMessages(std::vector<OldPrjAdapter::MsgReader>& out, size_t max);
   size_t QueuedCount();
+  bool closed() const { return closed_.load(); }
 
   uint32_t net_id() const { return net_id_; }
   bool connected() const { return connected_.load(); }
@@ -62,7 +63,7 @@ class SocketClient : public std::enable_shared_from_this<SocketClient> {
   std::deque<OldPrjAdapter::MsgReader> mRecvDatas;  // complete messages, oldest first
   std::vector<std::vector<uint8_t>> sendQueue_;     // frames not yet handed to the socket
   bool writing_ = false;                            // a write is in flight (or posted)
-  bool closed_ = false;
+  std::atomic<bool> closed_{false};  // set under mLock
   std::atomic<bool> connected_{false};
 
   // I/O thread only.
