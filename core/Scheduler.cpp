@@ -115,6 +115,7 @@ MulticastAction& Scheduler::FrameEvent() { return S().frameEvent; }
 void Scheduler::Awake() { engine::Object::DontDestroyOnLoad(gameObject()); }
 
 namespace {
+// Each task is released right after it ran, while it is still in the cache.
 void RunAll(std::vector<std::function<void()>>& tasks) {
   for (auto& t : tasks) {
     try {
@@ -122,6 +123,7 @@ void RunAll(std::vector<std::function<void()>>& tasks) {
     } catch (...) {
       Log().LogError(std::current_exception());
     }
+    t = nullptr;
   }
   tasks.clear();
 }

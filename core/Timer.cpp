@@ -1,5 +1,8 @@
 #include "core/Timer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -11,6 +14,8 @@
 namespace Kestra {
 
 namespace {
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t Mask __attribute__((vector_size(16)));
 constexpr int32_t kRepeated = -1;
 constexpr int32_t kDead = -2;
 
@@ -23,18 +28,17 @@ struct OneShot {
   int64_t entry = -1;
 };
 
-struct TickEntry {
-  float left;
-  float speed;
-  int32_t slot;  // one-shot slot, kRepeated or kDead
-  RepeatedTimer* repeated;
-};
 }  // namespace
 
 struct TimerAccess {
   std::deque<OneShot> records;  // stable addresses while a task runs
   std::vector<uint32_t> freeList;
-  std::vector<TickEntry> entries;
+  // The tick list, one index per running timer in creation order. A dead entry waits +inf at speed 0, so
+  // the hot loop needs no test of its own for it.
+  std::vector<float> left;
+  std::vector<float> speed;
+  std::vector<int32_t> kind;  // one-shot slot, kRepeated or kDead
+  std::vector<RepeatedTimer*> repeated;
   bool dirty = false;
   int ticking = 0;
   uint64_t resets = 0;
@@ -46,15 +50,21 @@ struct TimerAccess {
     return *t;
   }
 
-  int64_t AddEntry(float left, float speed, int32_t slot, RepeatedTimer* r) {
+  size_t Size() const { return kind.size(); }
+  int64_t AddEntry(float wait, float factor, int32_t slot, RepeatedTimer* r) {
     EnsureSubscribed();
-    entries.push_back({left, speed, slot, r});
-    return static_cast<int64_t>(entries.size() - 1);
+    left.push_back(wait);
+    speed.push_back(factor);
+    kind.push_back(slot);
+    repeated.push_back(r);
+    return static_cast<int64_t>(kind.size() - 1);
   }
   void KillEntry(int64_t e) {
-    if (e < 0 || e >= static_cast<int64_t>(entries.size())) return;
-    entries[e].slot = kDead;
-    entries[e].repeated = nullptr;
+    if (e < 0 || e >= static_cast<int64_t>(Size())) return;
+    left[e] = INFINITY;
+    speed[e] = 0;
+    kind[e] = kDead;
+    repeated[e] = nullptr;
     dirty = true;
   }
 
@@ -69,15 +79,18 @@ struct TimerAccess {
 
   void DropAll() {
     std::vector<std::shared_ptr<RepeatedTimer>> release;
-    for (auto& e : entries) {
-      if (e.slot >= 0) {
-        Release(static_cast<uint32_t>(e.slot));
-      } else if (e.slot == kRepeated && e.repeated) {
-        e.repeated->entry_ = -1;
-        release.push_back(std::move(e.repeated->self_));
+    for (size_t i = 0; i < Size(); ++i) {
+      if (kind[i] >= 0) {
+        Release(static_cast<uint32_t>(kind[i]));
+      } else if (kind[i] == kRepeated && repeated[i]) {
+        repeated[i]->entry_ = -1;
+        release.push_back(std::move(repeated[i]->self_));
       }
     }
-    entries.clear();
+    left.clear();
+    speed.clear();
+    kind.clear();
+    repeated.clear();
     dirty = false;
     ++resets;
   }
@@ -95,33 +108,69 @@ struct TimerAccess {
   void Compact() {
     dirty = false;
     size_t w = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      TickEntry& e = entries[i];
-      if (e.slot == kDead) continue;
-      if (e.slot >= 0)
-        records[e.slot].entry = static_cast<int64_t>(w);
+    for (size_t i = 0; i < Size(); ++i) {
+      if (kind[i] == kDead) continue;
+      if (kind[i] >= 0)
+        records[kind[i]].entry = static_cast<int64_t>(w);
       else
-        e.repeated->entry_ = static_cast<int64_t>(w);
-      entries[w++] = e;
+        repeated[i]->entry_ = static_cast<int64_t>(w);
+      left[w] = left[i];
+      speed[w] = speed[i];
+      kind[w] = kind[i];
+      repeated[w] = repeated[i];
+      ++w;
     }
-    entries.resize(w);
+    left.resize(w);
+    speed.resize(w);
+    kind.resize(w);
+    repeated.resize(w);
   }
 
+  // Counts the timers down in blocks that the compiler can vectorise; a block with a due timer runs the due
+  // ones in order. Tasks may add (appended, not counted this frame) or cancel (left = +inf) timers.
   void Tick(float dt) {
     ++ticking;
     const uint64_t resets0 = resets;
-    const size_t n = entries.size();
-    for (size_t i = 0; i < n; ++i) {
-      TickEntry& e = entries[i];
-      if (e.slot == kDead) continue;
-      e.left -= dt * e.speed;
-      if (e.left > 0) continue;
-      if (e.slot == kRepeated) {
-        RunRepeated(i);
+    const size_t n = Size();
+    constexpr size_t kBlock = 8;
+    bool stopped = false;
+    for (size_t base = 0; base < n && !stopped; base += kBlock) {
+      const size_t count = std::min(kBlock, n - base);
+      float* l = left.data() + base;
+      const float* f = speed.data() + base;
+      bool due = false;
+      if (count == kBlock) {
+        // Two lanes of four: left -= dt * speed, and whether any lane is no longer above 0 (NaN included).
+        Lanes d = {dt, dt, dt, dt};
+        Lanes a, b, fa, fb;
+        std::memcpy(&a, l, sizeof a);
+        std::memcpy(&b, l + 4, sizeof b);
+        std::memcpy(&fa, f, sizeof fa);
+        std::memcpy(&fb, f + 4, sizeof fb);
+        a -= d * fa;
+        b -= d * fb;
+        std::memcpy(l, &a, sizeof a);
+        std::memcpy(l + 4, &b, sizeof b);
+        Mask above = (a > 0) & (b > 0);
+        due = (above[0] & above[1] & above[2] & above[3]) == 0;
       } else {
-        RunOneShot(static_cast<uint32_t>(e.slot));
+        for (size_t j = 0; j < count; ++j) {
+          l[j] -= dt * f[j];
+          due |= !(l[j] > 0);
+        }
       }
-      if (resets != resets0) break;
+      if (!due) continue;
+      for (size_t i = base; i < base + count; ++i) {
+        if (left[i] > 0) continue;
+        if (kind[i] == kRepeated)
+          RunRepeated(i);
+        else if (kind[i] >= 0)
+          RunOneShot(static_cast<uint32_t>(kind[i]));
+        if (resets != resets0) {
+          stopped = true;
+          break;
+        }
+      }
     }
     if (--ticking == 0 && dirty) Compact();
   }
@@ -142,7 +191,7 @@ struct TimerAccess {
   }
 
   void RunRepeated(size_t i) {
-    RepeatedTimer* r = entries[i].repeated;
+    RepeatedTimer* r = repeated[i];
     std::shared_ptr<RepeatedTimer> hold = r->self_;
     try {
       if (r->task_) r->task_();
@@ -150,7 +199,7 @@ struct TimerAccess {
       // Logged, and the countdown starts again: a failing task must not run (and fail) every frame.
       engine::Debug::LogError("RepeatedTimer::Exe task:" + ExceptionText(std::current_exception()));
     }
-    if (i < entries.size() && entries[i].repeated == r) entries[i].left = r->interval_;
+    if (i < Size() && repeated[i] == r) left[i] = r->interval_;
   }
 };
 
@@ -200,7 +249,7 @@ std::shared_ptr<RepeatedTimer> RepeatedTimer::RepeatTime(float delay, float inte
 void RepeatedTimer::SetSpeed(float speed) {
   speed_ = speed;
   TimerAccess& t = TimerAccess::Get();
-  if (entry_ >= 0 && entry_ < static_cast<int64_t>(t.entries.size())) t.entries[entry_].speed = speed;
+  if (entry_ >= 0 && entry_ < static_cast<int64_t>(t.Size())) t.speed[entry_] = speed;
 }
 
 void RepeatedTimer::Dispose() {

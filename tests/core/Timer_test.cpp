@@ -174,3 +174,23 @@ TEST_F(TimerTest, TimersEndWithTheSchedulerObject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimerTest, ManyTimersFireInTheirFrameInCreationOrder) {
+  std::vector<std::pair<long long, int>> fired;
+  std::vector<Timer> timers;
+  long long start = frame();
+  constexpr int kCount = 29;  // several full blocks of the tick and a partial one
+  for (int i = 0; i < kCount; ++i)
+    timers.push_back(Timer::Delay(0.25f * (i % 4), [&, i] { fired.emplace_back(frame() - start, i); }));
+  for (int i = 0; i < kCount; i += 5) timers[i].Dispose();
+  Frames(4);
+  std::vector<std::pair<long long, int>> want;
+  for (long long f = 1; f <= 3; ++f)
+    for (int i = 0; i < kCount; ++i)
+      if (i % 5 != 0 && std::max<long long>(1, i % 4) == f) want.emplace_back(f, i);
+  EXPECT_EQ(fired, want);
+}
+
+}  // namespace

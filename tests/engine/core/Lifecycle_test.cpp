@@ -74,7 +74,10 @@ TEST_F(LifecycleTest, CallbackSequences) {
        },
        {"r.OnDisable", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}},
       {"destroy immediate",
-       [](engine::GameObject*& go) { engine::Object::DestroyImmediate(go); },
+       [](engine::GameObject*& go) {
+         engine::Object::DestroyImmediate(go);
+         go = nullptr;  // freed: the cleanup below must not touch it
+       },
        {"r.OnDisable", "r.OnDestroy"}},
       {"deferred destroy: the frame runs, then the object goes",
        [](engine::GameObject*& go) { engine::Object::Destroy(go); },
