@@ -74,10 +74,7 @@ TEST_F(LifecycleTest, CallbackSequences) {
        },
        {"r.OnDisable", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}},
       {"destroy immediate",
-       [](engine::GameObject*& go) {
-         engine::Object::DestroyImmediate(go);
-         go = nullptr;  // freed: the cleanup below must not touch it
-       },
+       [](engine::GameObject*& go) { engine::Object::DestroyImmediate(go); },
        {"r.OnDisable", "r.OnDestroy"}},
       {"deferred destroy: the frame runs, then the object goes",
        [](engine::GameObject*& go) { engine::Object::Destroy(go); },
@@ -89,6 +86,7 @@ TEST_F(LifecycleTest, CallbackSequences) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     engine::GameObject* go = engine::GameObject::Create("obj");
+    engine::Ref<engine::GameObject> keep(go);  // some cases destroy it: the cleanup goes through the Ref
     go->AddComponent<Recorder>();
     EXPECT_EQ(Take(), (Calls{"r.Awake", "r.OnEnable"}));
     Calls got;
@@ -97,7 +95,7 @@ TEST_F(LifecycleTest, CallbackSequences) {
     got = Take();
     // The Start of the reactivated case comes in the frame: it never ran before.
     EXPECT_EQ(got, c.expected);
-    engine::Object::DestroyImmediate(go);
+    engine::Object::DestroyImmediate(keep.Get());
     Take();
   }
 }
