@@ -65,8 +65,8 @@ namespace {
 struct SchedulerState {
   engine::Ref<Scheduler> instance;
   std::recursive_mutex postLock;  // re-entrant: a posted task may post again on the main thread
-  std::vector<std::function<void()>> postTasks, postTasksExecuting;
-  std::vector<std::function<void()>> nextFrameTask, nextFrameTaskExecuting;
+  std::vector<Task> postTasks, postTasksExecuting;
+  std::vector<Task> nextFrameTask, nextFrameTaskExecuting;
   MulticastAction frameEvent;
 };
 SchedulerState& S() {
@@ -102,13 +102,16 @@ void Scheduler::StopRunCoroutine(const engine::Coroutine& handle) {
   if (Scheduler* self = S().instance.Get()) self->StopCoroutine(handle);
 }
 
-void Scheduler::PostTask(std::function<void()> task) {
+void Scheduler::PostTask(Task task) {
+  if (!task) return;
   SchedulerState& s = S();
   std::lock_guard lock(s.postLock);
   s.postTasks.push_back(std::move(task));
 }
 
-void Scheduler::Delay(std::function<void()> task) { S().nextFrameTask.push_back(std::move(task)); }
+void Scheduler::Delay(Task task) {
+  if (task) S().nextFrameTask.push_back(std::move(task));
+}
 
 MulticastAction& Scheduler::FrameEvent() { return S().frameEvent; }
 
@@ -116,14 +119,14 @@ void Scheduler::Awake() { engine::Object::DontDestroyOnLoad(gameObject()); }
 
 namespace {
 // Each task is released right after it ran, while it is still in the cache.
-void RunAll(std::vector<std::function<void()>>& tasks) {
+void RunAll(std::vector<Task>& tasks) {
   for (auto& t : tasks) {
     try {
-      if (t) t();
+      t();
     } catch (...) {
       Log().LogError(std::current_exception());
     }
-    t = nullptr;
+    t.Reset();
   }
   tasks.clear();
 }

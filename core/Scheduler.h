@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -80,9 +81,9 @@ class Scheduler final : public engine::MonoBehaviour {
   // Stops it; nothing when the scheduler's object is gone.
   static void StopRunCoroutine(const engine::Coroutine& handle);
   // Any thread: runs the task on the main thread in the next scheduler step.
-  static void PostTask(std::function<void()> task);
+  static void PostTask(Task task);
   // Main thread only: runs the task in the next frame's step.
-  static void Delay(std::function<void()> task);
+  static void Delay(Task task);
   // Main thread only.
   static MulticastAction& FrameEvent();
 
