@@ -14,10 +14,6 @@ KESTRA_REGISTER_TYPE(LuaManager, "Velk.LuaManager", "MonoBehaviour") {
 }
 
 namespace {
-engine::Ref<LuaManager>& Instance() {
-  static engine::Ref<LuaManager> instance;
-  return instance;
-}
 // The openers of the two JSON modules, taken once.
 lua_CFunction CJsonOpener() {
   static const lua_CFunction f = engine::LuaCJsonOpener();
@@ -29,15 +25,11 @@ lua_CFunction CJsonSafeOpener() {
 }
 }  // namespace
 
-LuaManager* LuaManager::Singleton() { return Instance().Get(); }
-
 void LuaManager::Awake() {
-  if (LuaManager* other = Instance().Get(); other && other != this) {
-    engine::Debug::LogError(std::string("GameSingleton: a second instance of ") + TypeName());
-    return;
-  }
-  Instance() = engine::Ref<LuaManager>(this);
-  engine::Object::DontDestroyOnLoad(gameObject());
+  GameSingleton<LuaManager>::Awake();
+  // A second instance stays unregistered and makes no state of its own: the scripts run in the first.
+  if (Singleton() != this) return;
+  Kestra::ScriptHost::Set(this);
 
   loader = std::make_unique<LuaBundleLoader>();
   lua = std::make_unique<engine::LuaState>();
@@ -53,7 +45,30 @@ void LuaManager::Awake() {
 
 void LuaManager::OnDestroy() {
   Close();
-  if (Instance().Get() == this) Instance().Reset();
+  if (Kestra::ScriptHost::Current() == this) Kestra::ScriptHost::Set(nullptr);
+  GameSingleton<LuaManager>::OnDestroy();
+}
+
+bool LuaManager::HasFunction(const std::string& name) {
+  return lua && static_cast<bool>(lua->GetFunction(name, false));
+}
+
+bool LuaManager::CallFunction(const std::string& name, const std::vector<Kestra::ScriptArg>& args) {
+  lua_State* L = lua ? lua->L() : nullptr;
+  if (!L) return false;
+  engine::LuaEntry entry(lua->core().get());
+  int base = lua_gettop(L);
+  engine::LuaPushTraceback(L);
+  if (!lua->PushFunction(name, true)) {
+    lua_settop(L, base);
+    return false;
+  }
+  for (const auto& a : args) {
+    std::visit([L](const auto& v) { engine::LuaValue<std::decay_t<decltype(v)>>::Push(L, v); }, a);
+  }
+  bool ok = engine::LuaCallWithHandler(L, base + 1, static_cast<int>(args.size()), 0, "CallFunction");
+  lua_settop(L, base);
+  return ok;
 }
 
 void LuaManager::InitStart() {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "core/ScriptHost.h"
+#include "core/Singleton.h"
 #include "engine/core/Component.h"
 #include "engine/lua/LuaLooper.h"
 #include "engine/lua/LuaState.h"
@@ -12,11 +14,8 @@
 
 namespace Velk {
 
-class LuaManager : public engine::MonoBehaviour {
+class LuaManager : public GameSingleton<LuaManager>, public Kestra::ScriptHost {
  public:
-  // The single instance, or null when none has woken.
-  static LuaManager* Singleton();
-
   void Awake() override;
   void OnDestroy() override;
 
@@ -46,6 +45,11 @@ class LuaManager : public engine::MonoBehaviour {
   engine::Ref<engine::LuaLooper> loop;
   std::string luaBundlePrefix;
   std::string assetNamePrefix;
+
+  // What the core services call (the developer helper, memory clearing, script error reports).
+  bool HasFunction(const std::string& name) override;
+  bool CallFunction(const std::string& name, const std::vector<Kestra::ScriptArg>& args) override;
+  void CollectGarbage() override { LuaGC(); }
 };
 
 }  // namespace Velk
