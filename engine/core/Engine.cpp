@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/web/WebRequest.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
@@ -38,8 +39,13 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 Engine::~Engine() {
   NotifyQuit();
   scenes_->DestroyAllScenes();
-  for (auto& r : routines_) r->finished = true;
-  routines_.clear();
+  for (auto& list : waiting_) {
+    for (auto& r : list)
+      if (!r.token->finished) Finish(*r.state);
+    list.clear();
+  }
+  for (auto& r : newRoutines_)
+    if (!r.token->finished) Finish(*r.state);
   newRoutines_.clear();
   scenes_.reset();
   Application::playing_ = false;
@@ -216,58 +222,65 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
 }
 
 // ---- routines ----
+// A routine's state lives in its coroutine frame; the wait lists hold {token, state} pairs, and a routine
+// that ended has its frame freed at once, its token marked finished so the lists drop it on their next pass.
 
 Coroutine Engine::StartRoutine(MonoBehaviour* owner, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
-  auto state = std::make_shared<RoutineState>();
-  state->handle = h;
-  state->ownerRaw = owner;
+  RoutineState& s = h.promise().state;
+  s.ownerRaw = owner;
   if (owner) {
-    state->owner = Ref<MonoBehaviour>(owner);
+    s.owner = Ref<MonoBehaviour>(owner);
     owner->routineCount_++;
   }
-  h.promise().state = state.get();
+  s.token = std::make_shared<RoutineToken>();
+  s.token->state = &s;
+  std::shared_ptr<RoutineToken> token = s.token;
   // Runs at once up to its first wait, as the engine does.
-  if (Resume(*state)) {
-    if (resuming_)
-      newRoutines_.push_back(state);
-    else
-      routines_.push_back(state);
-  }
-  return Coroutine(state);
+  if (Resume(s)) Park({token, &s});
+  return Coroutine(token);
 }
 
-namespace {
-void Finish(RoutineState& s) {
-  if (s.finished) return;
-  s.finished = true;
-  if (s.handle) {
-    s.handle.destroy();
-    s.handle = {};
+// Ends a routine that is not running: its owner's count, its token, its frame.
+void Engine::Finish(RoutineState& s) {
+  if (s.ownerRaw && s.owner) s.ownerRaw->routineCount_--;
+  std::shared_ptr<RoutineToken> token = std::move(s.token);
+  if (token) {
+    token->finished = true;
+    token->state = nullptr;
   }
-  s.customKeep.reset();
-  s.op.reset();
-  s.inner.reset();
-  if (MonoBehaviour* o = s.owner.Get()) {
-    (void)o;
-  }
+  s.handle.destroy();  // frees s
 }
-}  // namespace
 
-// Resumes the routine; false once it has ended.
+// Resumes the routine; false once it has ended (its frame is then gone).
 bool Engine::Resume(RoutineState& s) {
-  if (s.finished) return false;
+  switch (s.wait) {
+    case WaitKind::Custom:
+      s.custom = nullptr;
+      s.customKeep.reset();
+      break;
+    case WaitKind::Async:
+      s.op.reset();
+      break;
+    case WaitKind::Routine:
+      s.inner.reset();
+      break;
+    default:
+      break;
+  }
   s.wait = WaitKind::None;
-  s.custom = nullptr;
-  s.customKeep.reset();
-  s.op.reset();
-  s.inner.reset();
   s.running = true;
   s.handle.resume();
   s.running = false;
+  if (!s.handle.done() && !s.stopRequested && !s.handle.promise().error) [[likely]]
+    return true;
+  EndAfterResume(s);
+  return false;
+}
+
+void Engine::EndAfterResume(RoutineState& s) {
   auto& promise = s.handle.promise();
-  bool ended = s.handle.done() || s.stopRequested;
   if (promise.error) {
     try {
       std::rethrow_exception(promise.error);
@@ -275,41 +288,39 @@ bool Engine::Resume(RoutineState& s) {
       LogCurrentException("Coroutine");
     }
     promise.error = nullptr;
-    ended = true;
   }
-  if (ended) {
-    if (s.ownerRaw && s.owner) s.ownerRaw->routineCount_--;
-    Finish(s);
-    return false;
-  }
-  return true;
+  Finish(s);
 }
 
 void Engine::StopRoutine(const Coroutine& c) {
-  RoutineState* s = c.state().get();
-  if (!s || s->finished) return;
+  RoutineToken* t = c.token().get();
+  if (!t || t->finished || !t->state) return;
+  RoutineState* s = t->state;
   if (s->running) {
     s->stopRequested = true;
     return;
   }
-  if (s->ownerRaw && s->owner) s->ownerRaw->routineCount_--;
   Finish(*s);
 }
 
 void Engine::StopRoutinesOf(MonoBehaviour* owner) {
   if (!owner || owner->routineCount_ <= 0) return;
-  auto stop = [&](std::vector<std::shared_ptr<RoutineState>>& list) {
-    for (auto& s : list)
-      if (s->ownerRaw == owner && !s->finished) StopRoutine(Coroutine(s));
+  auto stop = [&](std::vector<Waiting>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      Waiting& w = list[i];
+      if (w.token->finished || w.state->ownerRaw != owner) continue;
+      StopRoutine(Coroutine(w.token));
+    }
   };
-  stop(routines_);
+  for (auto& list : waiting_) stop(list);
   stop(newRoutines_);
 }
 
 size_t Engine::runningRoutines() const {
   size_t n = 0;
-  for (auto& s : routines_) n += !s->finished;
-  for (auto& s : newRoutines_) n += !s->finished;
+  for (auto& list : waiting_)
+    for (auto& w : list) n += !w.token->finished;
+  for (auto& w : newRoutines_) n += !w.token->finished;
   return n;
 }
 
@@ -353,24 +364,62 @@ bool Engine::WaitOver(RoutineState& s, WaitKind phase) {
   }
 }
 
+// The list a suspended routine waits in: fixed-step and end-of-frame waits apart from the rest, so each
+// pass touches only the routines it may resume.
+static int ListOf(WaitKind k) { return k == WaitKind::FixedStep ? 1 : (k == WaitKind::EndOfFrame ? 2 : 0); }
+
+void Engine::Park(Waiting w) {
+  if (resuming_)
+    newRoutines_.push_back(std::move(w));
+  else
+    waiting_[ListOf(w.state->wait)].push_back(std::move(w));
+}
+
 void Engine::ResumeRoutines(WaitKind phase) {
+  int li = ListOf(phase);
+  auto& list = waiting_[li];
+  if (list.empty()) return;
   resuming_ = true;
-  size_t n = routines_.size();
+  const long long frame = Time::s.frameCount;
+  size_t w = 0;
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    RoutineState& s = *routines_[i];
-    if (s.finished || !WaitOver(s, phase)) continue;
-    if (s.ownerRaw && !s.owner) {
-      Finish(s);
+    if (list[i].token->finished) continue;
+    RoutineState& s = *list[i].state;
+    bool alive = true;
+    // The common wait first, resumed inline; routines of destroyed or deactivated owners were stopped when
+    // that happened, so no owner test is needed here.
+    if (s.wait == WaitKind::NextFrame) {
+      if (frame > s.frame) {
+        s.wait = WaitKind::None;
+        s.running = true;
+        s.handle.resume();
+        s.running = false;
+        if (s.handle.done() || s.stopRequested || s.handle.promise().error) [[unlikely]] {
+          EndAfterResume(s);
+          alive = false;
+        }
+      }
+    } else if (WaitOver(s, phase)) {
+      alive = Resume(s);
+    }
+    if (!alive) continue;
+    if (s.wait != WaitKind::NextFrame && ListOf(s.wait) != li) {
+      newRoutines_.push_back(std::move(list[i]));
       continue;
     }
-    Resume(s);
+    if (w != i) list[w] = std::move(list[i]);
+    ++w;
   }
+  // Routines started during the pass were appended after n.
+  for (size_t i = n; i < list.size(); ++i) newRoutines_.push_back(std::move(list[i]));
+  list.resize(w);
   resuming_ = false;
-  std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return s->finished; });
   if (!newRoutines_.empty()) {
-    for (auto& s : newRoutines_)
-      if (!s->finished) routines_.push_back(std::move(s));
+    auto fresh = std::move(newRoutines_);
     newRoutines_.clear();
+    for (auto& r : fresh)
+      if (!r.token->finished) waiting_[ListOf(r.state->wait)].push_back(std::move(r));
   }
 }
 
@@ -448,6 +497,7 @@ void Engine::AdvanceTime() {
 
 void Engine::Step() {
   AdvanceTime();
+  if (WebRequests::ActiveCount() > 0) Guard([] { WebRequests::Poll(); });
   for (auto& [id, hook] : std::vector(frameStartHooks_)) Guard(hook);
   scenes_->ProcessLoads();
   RunStarts();

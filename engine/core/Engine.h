@@ -1,7 +1,7 @@
 #pragma once
 // The player loop. One Engine exists at a time (the host program or a test fixture creates it). Each Step()
 // is one frame, in the engine's order:
-//   scene loads queued last frame, Start of new components, fixed steps (FixedUpdate, then routines waiting
+//   web request polling, frame-start hooks, scene loads queued last frame, Start of new components, fixed steps (FixedUpdate, then routines waiting
 //   for the fixed step), input, Update, frame routines, LateUpdate, render-pass hooks, OnGUI, end-of-frame
 //   routines, deferred destroys.
 // Per-frame callbacks are kept in flat lists per callback; a removed entry is nulled and the list compacted
@@ -80,13 +80,20 @@ class Engine {
   static void LogCurrentException(const char* where);
 
  private:
+  struct Waiting {
+    std::shared_ptr<RoutineToken> token;
+    RoutineState* state;
+  };
   enum Phase { kFixed = 0, kUpdate = 1, kLate = 2, kGui = 3 };
   void RunList(Phase phase);
   void AddToLists(MonoBehaviour* b);
   void RemoveFromLists(MonoBehaviour* b);
   void RunStarts();
   void ResumeRoutines(WaitKind kind);
+  void Park(Waiting w);
+  void Finish(RoutineState& s);
   bool Resume(RoutineState& s);
+  void EndAfterResume(RoutineState& s);
   bool WaitOver(RoutineState& s, WaitKind phase);
   void ProcessDestroys();
   void AdvanceTime();
@@ -98,8 +105,8 @@ class Engine {
   std::vector<MonoBehaviour*> lists_[4];
   bool listDirty_[4] = {false, false, false, false};
   std::vector<Ref<MonoBehaviour>> startQueue_;
-  std::vector<std::shared_ptr<RoutineState>> routines_;
-  std::vector<std::shared_ptr<RoutineState>> newRoutines_;
+  std::vector<Waiting> waiting_[3];  // frame waits, fixed-step waits, end-of-frame waits
+  std::vector<Waiting> newRoutines_;
   struct Deferred {
     Ref<Object> obj;
     double at;

@@ -21,10 +21,6 @@ void AsyncOperation::Complete() {
   for (auto& cb : callbacks) cb(*this);
 }
 
-RoutineState::~RoutineState() {
-  if (handle) handle.destroy();
-}
-
 namespace {
 Routine::WaitAwaiter Set(RoutineState* s, WaitKind kind) {
   s->wait = kind;
@@ -35,38 +31,37 @@ Routine::WaitAwaiter Set(RoutineState* s, WaitKind kind) {
 
 using P = Routine::promise_type;
 
-Routine::WaitAwaiter P::await_transform(NextFrame) { return Set(state, WaitKind::NextFrame); }
-Routine::WaitAwaiter P::await_transform(EndOfFrame) { return Set(state, WaitKind::EndOfFrame); }
-Routine::WaitAwaiter P::await_transform(FixedStep) { return Set(state, WaitKind::FixedStep); }
+Routine::WaitAwaiter P::await_transform(EndOfFrame) { return Set(&state, WaitKind::EndOfFrame); }
+Routine::WaitAwaiter P::await_transform(FixedStep) { return Set(&state, WaitKind::FixedStep); }
 Routine::WaitAwaiter P::await_transform(WaitForSeconds w) {
-  state->until = Time::s.time + w.seconds;
-  return Set(state, WaitKind::Seconds);
+  state.until = Time::s.time + w.seconds;
+  return Set(&state, WaitKind::Seconds);
 }
 Routine::WaitAwaiter P::await_transform(WaitForSecondsRealtime w) {
-  state->until = Time::realtimeSinceStartup() + static_cast<double>(w.seconds);
-  return Set(state, WaitKind::RealSeconds);
+  state.until = Time::realtimeSinceStartup() + static_cast<double>(w.seconds);
+  return Set(&state, WaitKind::RealSeconds);
 }
 Routine::WaitAwaiter P::await_transform(CustomYieldInstruction& w) {
-  state->custom = &w;
-  return Set(state, WaitKind::Custom);
+  state.custom = &w;
+  return Set(&state, WaitKind::Custom);
 }
 Routine::WaitAwaiter P::await_transform(std::shared_ptr<CustomYieldInstruction> w) {
-  state->custom = w.get();
-  state->customKeep = std::move(w);
-  return Set(state, WaitKind::Custom);
+  state.custom = w.get();
+  state.customKeep = std::move(w);
+  return Set(&state, WaitKind::Custom);
 }
 Routine::WaitAwaiter P::await_transform(std::shared_ptr<AsyncOperation> op) {
-  state->op = std::move(op);
-  return Set(state, WaitKind::Async);
+  state.op = std::move(op);
+  return Set(&state, WaitKind::Async);
 }
 Routine::WaitAwaiter P::await_transform(Routine inner) {
-  Coroutine c = Engine::Get().StartRoutine(state->ownerRaw, std::move(inner));
-  state->inner = c.state();
-  return Set(state, WaitKind::Routine);
+  Coroutine c = Engine::Get().StartRoutine(state.ownerRaw, std::move(inner));
+  state.inner = c.token();
+  return Set(&state, WaitKind::Routine);
 }
 Routine::WaitAwaiter P::await_transform(const Coroutine& running) {
-  state->inner = running.state();
-  return Set(state, WaitKind::Routine);
+  state.inner = running.token();
+  return Set(&state, WaitKind::Routine);
 }
 
 }  // namespace engine

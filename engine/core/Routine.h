@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -105,16 +106,53 @@ class Routine {
     void await_resume() const noexcept {}
   };
 
-  struct promise_type {
-    RoutineState* state = nullptr;
-    std::exception_ptr error;
-    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+ private:
+  void Reset() {
+    if (handle_) handle_.destroy();
+    handle_ = {};
+  }
+  Handle handle_;
+};
+
+// Shared by the engine's wait lists and every Coroutine handle; outlives the routine's frame.
+struct RoutineToken {
+  RoutineState* state = nullptr;  // null once the routine ended
+  bool finished = false;
+};
+
+// The routine's bookkeeping, kept inside its coroutine frame (in the promise), so one resume touches one
+// block of memory. Hot fields first.
+struct RoutineState {
+  Routine::Handle handle;
+  WaitKind wait = WaitKind::None;
+  bool running = false;        // inside resume: a stop is deferred until it suspends
+  bool stopRequested = false;
+  long long frame = 0;  // the frame in which it last suspended
+  double until = 0;     // Seconds / RealSeconds
+  long long fixedStep = 0;
+  MonoBehaviour* ownerRaw = nullptr;
+  CustomYieldInstruction* custom = nullptr;
+  Ref<MonoBehaviour> owner;
+  std::shared_ptr<CustomYieldInstruction> customKeep;
+  std::shared_ptr<AsyncOperation> op;
+  std::shared_ptr<RoutineToken> inner;
+  std::shared_ptr<RoutineToken> token;
+};
+
+struct Routine::promise_type {
+  RoutineState state;
+  std::exception_ptr error;
+  Routine get_return_object() {
+    state.handle = Handle::from_promise(*this);
+    return Routine(state.handle);
+  }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
-    WaitAwaiter await_transform(NextFrame);
+    // The common wait is inline: resuming many routines a frame is the hot path.
+    WaitAwaiter await_transform(NextFrame) noexcept;
     WaitAwaiter await_transform(EndOfFrame);
     WaitAwaiter await_transform(FixedStep);
     WaitAwaiter await_transform(WaitForSeconds w);
@@ -143,46 +181,26 @@ class Routine {
     }
     WaitAwaiter await_transform(Routine inner);
     WaitAwaiter await_transform(const class Coroutine& running);
-  };
-
- private:
-  void Reset() {
-    if (handle_) handle_.destroy();
-    handle_ = {};
-  }
-  Handle handle_;
-};
-
-struct RoutineState {
-  Routine::Handle handle;
-  Ref<MonoBehaviour> owner;
-  MonoBehaviour* ownerRaw = nullptr;
-  WaitKind wait = WaitKind::None;
-  double until = 0;   // Seconds / RealSeconds
-  long long frame = 0;  // the frame in which it last suspended
-  CustomYieldInstruction* custom = nullptr;
-  std::shared_ptr<CustomYieldInstruction> customKeep;
-  std::shared_ptr<AsyncOperation> op;
-  std::shared_ptr<RoutineState> inner;
-  long long fixedStep = 0;  // FixedStep: the step count when it suspended
-  bool finished = false;
-  bool running = false;        // inside resume: a stop is deferred until it suspends
-  bool stopRequested = false;
-  ~RoutineState();
 };
 
 // The handle of a running routine; empty for none. It reads as not running once the routine ended.
 class Coroutine {
  public:
   Coroutine() = default;
-  explicit Coroutine(std::shared_ptr<RoutineState> s) : state_(std::move(s)) {}
-  bool IsRunning() const { return state_ && !state_->finished; }
-  explicit operator bool() const { return static_cast<bool>(state_); }
-  const std::shared_ptr<RoutineState>& state() const { return state_; }
-  bool operator==(const Coroutine& o) const { return state_ == o.state_; }
+  explicit Coroutine(std::shared_ptr<RoutineToken> t) : token_(std::move(t)) {}
+  bool IsRunning() const { return token_ && !token_->finished; }
+  explicit operator bool() const { return static_cast<bool>(token_); }
+  const std::shared_ptr<RoutineToken>& token() const { return token_; }
+  bool operator==(const Coroutine& o) const { return token_ == o.token_; }
 
  private:
-  std::shared_ptr<RoutineState> state_;
+  std::shared_ptr<RoutineToken> token_;
 };
+
+inline Routine::WaitAwaiter Routine::promise_type::await_transform(NextFrame) noexcept {
+  state.wait = WaitKind::NextFrame;
+  state.frame = Time::s.frameCount;
+  return {&state};
+}
 
 }  // namespace engine

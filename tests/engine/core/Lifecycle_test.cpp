@@ -86,6 +86,7 @@ TEST_F(LifecycleTest, CallbackSequences) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     engine::GameObject* go = engine::GameObject::Create("obj");
+    engine::Ref<engine::GameObject> keep(go);
     go->AddComponent<Recorder>();
     EXPECT_EQ(Take(), (Calls{"r.Awake", "r.OnEnable"}));
     Calls got;
@@ -94,7 +95,7 @@ TEST_F(LifecycleTest, CallbackSequences) {
     got = Take();
     // The Start of the reactivated case comes in the frame: it never ran before.
     EXPECT_EQ(got, c.expected);
-    engine::Object::DestroyImmediate(go);
+    if (keep) engine::Object::DestroyImmediate(keep.Get());
     Take();
   }
 }

@@ -1,0 +1,7 @@
+#include "assets/AssetID.h"
+
+namespace Kestra {
+
+const AssetID AssetID::Empty{"", ""};
+
+}  // namespace Kestra

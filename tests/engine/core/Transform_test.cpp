@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using engine::Vector3;
+using engine::math::Approximately;
+using kestra_test::EngineTest;
+
+class TransformTest : public EngineTest {};
+
+TEST_F(TransformTest, WorldAndLocalPoseThroughTheParentChain) {
+  auto* a = engine::GameObject::Create("a")->transform();
+  auto* b = engine::GameObject::Create("b")->transform();
+  b->SetParent(a);
+  a->set_position({10, 0, 0});
+  a->set_eulerAngles({0, 90, 0});
+  a->set_localScale({2, 2, 2});
+  b->set_localPosition({0, 0, 1});
+  EXPECT_TRUE(Approximately(b->position(), {12, 0, 0}));
+  EXPECT_TRUE(Approximately(b->forward(), {1, 0, 0}));
+  EXPECT_TRUE(Approximately(b->right(), {0, 0, -1}));
+  EXPECT_TRUE(Approximately(a->TransformPoint({0, 0, 1}), {12, 0, 0}));
+  EXPECT_TRUE(Approximately(a->InverseTransformPoint({12, 0, 0}), {0, 0, 1}));
+  EXPECT_TRUE(Approximately(a->TransformDirection({0, 0, 1}), {1, 0, 0}));
+  EXPECT_TRUE(Approximately(a->InverseTransformDirection({1, 0, 0}), {0, 0, 1}));
+  EXPECT_TRUE(Approximately(a->TransformVector({0, 0, 1}), {2, 0, 0}));
+  EXPECT_TRUE(Approximately(b->lossyScale(), {2, 2, 2}));
+  b->set_position({10, 5, 0});
+  EXPECT_TRUE(Approximately(b->localPosition(), {0, 2.5f, 0}));
+  Vector3 e = engine::math::EulerAngles(engine::math::Euler(30, 45, 60));
+  EXPECT_NEAR(e.x, 30, 1e-3);
+  EXPECT_NEAR(e.y, 45, 1e-3);
+  EXPECT_NEAR(e.z, 60, 1e-3);
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
+  auto* p = engine::GameObject::Create("p")->transform();
+  p->set_position({5, 0, 0});
+  auto* c = engine::GameObject::Create("c")->transform();
+  c->set_position({1, 1, 1});
+  c->SetParent(p, true);
+  EXPECT_TRUE(Approximately(c->position(), {1, 1, 1}));
+  EXPECT_TRUE(Approximately(c->localPosition(), {-4, 1, 1}));
+  auto* d = engine::GameObject::Create("d")->transform();
+  d->set_position({1, 1, 1});
+  d->SetParent(p, false);
+  EXPECT_TRUE(Approximately(d->position(), {6, 1, 1}));
+  // A parent can't go under its own child.
+  p->SetParent(c);
+  EXPECT_EQ(p->parent(), nullptr);
+  EXPECT_TRUE(log_->Contains("descendant"));
+}
+
+TEST_F(TransformTest, ChildrenOrderSiblingIndexAndDetach) {
+  auto* p = engine::GameObject::Create("p")->transform();
+  std::vector<engine::Transform*> kids;
+  for (const char* n : {"x", "y", "z"}) {
+    kids.push_back(engine::GameObject::Create(n)->transform());
+    kids.back()->SetParent(p);
+  }
+  EXPECT_EQ(p->childCount(), 3);
+  EXPECT_EQ(p->GetChild(1), kids[1]);
+  kids[2]->SetAsFirstSibling();
+  EXPECT_EQ(p->GetChild(0), kids[2]);
+  EXPECT_EQ(kids[0]->GetSiblingIndex(), 1);
+  kids[2]->SetSiblingIndex(2);
+  EXPECT_EQ(p->GetChild(2), kids[2]);
+  p->set_position({3, 0, 0});
+  p->DetachChildren();
+  EXPECT_EQ(p->childCount(), 0);
+  EXPECT_TRUE(Approximately(kids[0]->position(), {3, 0, 0}));
+  EXPECT_EQ(kids[0]->parent(), nullptr);
+}
+
+TEST_F(TransformTest, ReparentingUnderAnInactiveParentDisables) {
+  struct Counter : engine::MonoBehaviour {
+    int enables = 0, disables = 0;
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+  };
+  auto* off = engine::GameObject::Create("off");
+  off->SetActive(false);
+  auto* go = engine::GameObject::Create("go");
+  auto* c = go->AddComponent<Counter>();
+  go->transform()->SetParent(off->transform());
+  EXPECT_EQ(c->disables, 1);
+  EXPECT_FALSE(go->activeInHierarchy());
+  go->transform()->SetParent(nullptr);
+  EXPECT_EQ(c->enables, 2);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include "Host.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+
+namespace kestra_host {
+
+namespace {
+
+bool ParseNumber(const std::string& s, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+// One line of the input script: "<frame> key <name> down|up", "<frame> mouse <button> down|up [x y]",
+// "<frame> move <x> <y>", "<frame> touch <finger> <began|moved|stationary|ended|canceled> <x> <y>",
+// "<frame> axis <name> <value>". Blank lines and lines starting with "#" are skipped.
+struct InputEvent {
+  std::string kind;
+  std::vector<std::string> args;
+};
+
+bool LoadInputScript(const std::string& path, std::multimap<long long, InputEvent>& out, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read input script " + path;
+    return false;
+  }
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    std::istringstream ls(line);
+    std::string first;
+    if (!(ls >> first) || first[0] == '#') continue;
+    double frame = 0;
+    InputEvent ev;
+    if (!ParseNumber(first, frame) || !(ls >> ev.kind)) {
+      error = path + ":" + std::to_string(lineNo) + ": expected '<frame> <kind> ...'";
+      return false;
+    }
+    std::string a;
+    while (ls >> a) ev.args.push_back(a);
+    out.emplace(static_cast<long long>(frame), ev);
+  }
+  return true;
+}
+
+void Apply(const InputEvent& ev) {
+  auto num = [&](size_t i) {
+    double v = 0;
+    return i < ev.args.size() && ParseNumber(ev.args[i], v) ? static_cast<float>(v) : 0.0f;
+  };
+  if (ev.kind == "key" && ev.args.size() >= 2) {
+    engine::Input::FeedKey(ev.args[0], ev.args[1] == "down");
+  } else if (ev.kind == "mouse" && ev.args.size() >= 2) {
+    if (ev.args.size() >= 4) engine::Input::FeedMousePosition({num(2), num(3)});
+    engine::Input::FeedMouseButton(static_cast<int>(num(0)), ev.args[1] == "down");
+  } else if (ev.kind == "move" && ev.args.size() >= 2) {
+    engine::Input::FeedMousePosition({num(0), num(1)});
+  } else if (ev.kind == "touch" && ev.args.size() >= 4) {
+    static const std::map<std::string, engine::TouchPhase> phases = {
+        {"began", engine::TouchPhase::Began}, {"moved", engine::TouchPhase::Moved},
+        {"stationary", engine::TouchPhase::Stationary}, {"ended", engine::TouchPhase::Ended},
+        {"canceled", engine::TouchPhase::Canceled}};
+    auto it = phases.find(ev.args[1]);
+    engine::Touch t;
+    t.fingerId = static_cast<int>(num(0));
+    t.phase = it == phases.end() ? engine::TouchPhase::Began : it->second;
+    t.position = {num(2), num(3)};
+    engine::Input::FeedTouch(t);
+  } else if (ev.kind == "axis" && ev.args.size() >= 2) {
+    engine::Input::FeedAxis(ev.args[0], num(1));
+  } else {
+    engine::Debug::LogWarning("kestra: unknown input event '" + ev.kind + "'");
+  }
+}
+
+}  // namespace
+
+const char* Usage() {
+  return "usage: kestra --package DIR --persistent DIR [--frames N | --seconds S] [--fps F] [--input FILE]";
+}
+
+bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& dst) {
+      if (i + 1 >= args.size()) {
+        error = "missing value after " + a;
+        return false;
+      }
+      dst = args[++i];
+      return true;
+    };
+    std::string v;
+    double d = 0;
+    if (a == "--package") {
+      if (!value(out.package)) return false;
+    } else if (a == "--persistent") {
+      if (!value(out.persistent)) return false;
+    } else if (a == "--input") {
+      if (!value(out.inputFile)) return false;
+    } else if (a == "--frames" || a == "--seconds" || a == "--fps") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, d) || d <= 0) {
+        error = "bad value for " + a + ": " + v;
+        return false;
+      }
+      if (a == "--frames") out.frames = static_cast<long long>(d);
+      if (a == "--seconds") out.seconds = d;
+      if (a == "--fps") out.fps = d;
+    } else {
+      error = "unknown argument " + a;
+      return false;
+    }
+  }
+  if (out.package.empty() || out.persistent.empty()) {
+    error = "--package and --persistent are required";
+    return false;
+  }
+  if (out.frames > 0 && out.seconds > 0) {
+    error = "give --frames or --seconds, not both";
+    return false;
+  }
+  return true;
+}
+
+int Run(const Options& options) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(options.package, ec)) {
+    engine::Debug::LogError("kestra: package folder not found: " + options.package);
+    return 1;
+  }
+  fs::create_directories(options.persistent, ec);
+  if (ec) {
+    engine::Debug::LogError("kestra: cannot create the persistent folder " + options.persistent + ": " + ec.message());
+    return 1;
+  }
+  std::multimap<long long, InputEvent> script;
+  if (!options.inputFile.empty()) {
+    std::string err;
+    if (!LoadInputScript(options.inputFile, script, err)) {
+      engine::Debug::LogError("kestra: " + err);
+      return 1;
+    }
+  }
+
+  engine::EngineOptions eo;
+  eo.app.streamingAssetsPath = fs::absolute(options.package).lexically_normal().string();
+  eo.app.dataPath = eo.app.streamingAssetsPath;
+  eo.app.persistentDataPath = fs::absolute(options.persistent).lexically_normal().string();
+  eo.app.temporaryCachePath = (fs::path(eo.app.persistentDataPath) / "tmp").string();
+  eo.app.platform = engine::RuntimePlatform::Android;  // the framework's phone paths
+  engine::Engine eng(eo);
+  if (!eng.scenes().LoadBuildSettings(eo.app.streamingAssetsPath) || eng.scenes().buildScenes().empty()) {
+    engine::Debug::LogError("kestra: the package has no built-in scene (BuildSettings.json)");
+    return 1;
+  }
+  if (!script.empty()) {
+    eng.AddFrameStartHook([&script] {
+      auto range = script.equal_range(engine::Time::frameCount());
+      for (auto it = range.first; it != range.second; ++it) Apply(it->second);
+    });
+  }
+  const std::string first = eng.scenes().buildScenes().front();
+  if (!engine::SceneManager::LoadScene(first)) return 1;
+
+  using clock = std::chrono::steady_clock;
+  const auto start = clock::now();
+  const auto frameTime = std::chrono::duration<double>(1.0 / (options.fps > 0 ? options.fps : 60));
+  auto next = start;
+  long long frames = 0;
+  while (!engine::Application::quitRequested()) {
+    eng.Step();
+    ++frames;
+    if (frames == 1 && engine::SceneManager::GetActiveScene() == nullptr) {
+      engine::Debug::LogError("kestra: the first scene '" + first + "' did not load");
+      return 1;
+    }
+    if (options.frames > 0 && frames >= options.frames) break;
+    if (options.seconds > 0 && std::chrono::duration<double>(clock::now() - start).count() >= options.seconds) break;
+    next += std::chrono::duration_cast<clock::duration>(frameTime);
+    auto now = clock::now();
+    if (next > now)
+      std::this_thread::sleep_until(next);
+    else
+      next = now;
+  }
+  eng.NotifyQuit();
+  engine::PlayerPrefs::Save();
+  return engine::Application::quitRequested() ? engine::Application::exitCode() : 0;
+}
+
+}  // namespace kestra_host

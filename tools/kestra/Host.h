@@ -1,0 +1,24 @@
+#pragma once
+// The host program's options and run loop, apart from main() so tests can drive it.
+#include <string>
+#include <vector>
+
+namespace kestra_host {
+
+struct Options {
+  std::string package;
+  std::string persistent;
+  long long frames = -1;  // -1: no frame limit
+  double seconds = -1;    // -1: no time limit
+  double fps = 60;
+  std::string inputFile;
+};
+
+// Parses argv; false with a message on bad arguments.
+bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& error);
+const char* Usage();
+
+// Runs the player loop on the package's first built-in scene. Returns the process exit code.
+int Run(const Options& options);
+
+}  // namespace kestra_host
