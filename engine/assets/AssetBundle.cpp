@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -21,9 +22,12 @@ std::vector<std::unique_ptr<AssetBundle>>& Loaded() {
 }
 
 // Assets of bundles unloaded with unloadAllLoadedObjects off: they stay valid until the process ends.
+// Their names stay known so that asset references to them (in copies of kept templates) still resolve.
 struct Orphans {
   std::vector<std::unique_ptr<Scene>> holders;
   std::vector<std::unique_ptr<Object>> objects;
+  std::unordered_map<const Object*, std::pair<std::string, std::string>> names;
+  std::map<std::pair<std::string, std::string>, Ref<Object>> byName;
 };
 Orphans& orphans() {
   static Orphans o;
@@ -92,6 +96,8 @@ Object* ResolveLoaded(const std::string& bundle, const std::string& asset, const
   } else if (AssetBundle* b = AssetBundle::FindLoaded(bundle)) {
     if (Object* o = b->LoadAsset(asset, expected)) return o;
   }
+  auto it = orphans().byName.find({bundle, asset});
+  if (it != orphans().byName.end() && it->second) return it->second.Get();
   Debug::LogWarning("The asset '" + asset + "' of bundle '" + bundle + "' is not in a loaded asset bundle.");
   return nullptr;
 }
@@ -122,7 +128,7 @@ bool NameMatches(const std::string& entry, const std::string& query) {
   std::string e = Lower(entry), q = Lower(query);
   if (e == q) return true;
   std::string f = FileName(e);
-  return f == q || Stem(f) == q;
+  return f == q || Stem(f) == q || Lower(AssetStem(entry)) == q;
 }
 std::string SceneNameOf(const std::string& nameOrPath) {
   std::string stem = FileName(nameOrPath);
@@ -331,7 +337,11 @@ bool AssetBundle::FindAssetName(const Object* obj, std::string& bundle, std::str
       return true;
     }
   }
-  return false;
+  auto it = orphans().names.find(obj);
+  if (it == orphans().names.end() || !obj->IsAlive()) return false;
+  bundle = it->second.first;
+  asset = it->second.second;
+  return true;
 }
 
 Object* AssetBundle::LoadAsset(const std::string& name, const std::string& typeName) {
@@ -433,6 +443,12 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     owned_.clear();
     holder_.reset();
   } else {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      if (!slots_[i].object) continue;
+      std::pair<std::string, std::string> key{toc_.name, toc_.entries[i].name};
+      orphans().names[slots_[i].object.Get()] = key;
+      orphans().byName[key] = slots_[i].object;
+    }
     for (auto& o : owned_) orphans().objects.push_back(std::move(o));
     owned_.clear();
     if (holder_) orphans().holders.push_back(std::move(holder_));
@@ -491,7 +507,7 @@ Object* AssetBundle::LoadEntry(size_t index) {
 }
 
 Object* AssetBundle::Build(const BundleEntry& e, std::string& error) {
-  const std::string assetName = Stem(FileName(e.name));
+  const std::string assetName = AssetStem(e.name);
   std::vector<uint8_t> bytes = EntryBytes(e);
   size_t index = static_cast<size_t>(&e - toc_.entries.data());
   auto keep = [&](std::unique_ptr<Object> obj) {

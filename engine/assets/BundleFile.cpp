@@ -83,6 +83,21 @@ bool AssetKindFromName(const std::string& name, AssetKind& out) {
   return false;
 }
 
+std::string AssetStem(const std::string& entryName) {
+  auto slash = entryName.find_last_of('/');
+  std::string file = slash == std::string::npos ? entryName : entryName.substr(slash + 1);
+  for (std::string ext : {".prefab.json", ".scene.json", ".mat.json", ".shader.json", ".sprite.json", ".asset.json"}) {
+    if (file.size() > ext.size()) {
+      std::string tail = file.substr(file.size() - ext.size());
+      for (char& c : tail)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (tail == ext) return file.substr(0, file.size() - ext.size());
+    }
+  }
+  auto dot = file.rfind('.');
+  return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+}
+
 uint32_t Crc32(const uint8_t* data, size_t size) {
   uLong crc = crc32(0L, Z_NULL, 0);
   while (size > 0) {

@@ -31,7 +31,7 @@ constexpr uint32_t kBundleFormatVersion = 1;
 constexpr size_t kBundleHeaderBytes = 24;
 constexpr uint32_t kMaxBundleEntries = 1u << 16;
 constexpr uint32_t kMaxBundleTableBytes = 16u << 20;
-constexpr uint64_t kMaxBundleBytes = 1ull << 31;
+constexpr uint64_t kMaxBundleBytes = (1ull << 31) - 1;  // sizes are recorded as 32-bit signed
 
 struct BundleEntry {
   AssetKind kind = AssetKind::Text;
@@ -52,6 +52,10 @@ struct BundleEntryData {
   std::string name;
   std::vector<uint8_t> bytes;
 };
+
+// The name an asset object gets from its entry name: the file name without its kind's extension
+// ("prefabs/Hero.prefab.json" -> "Hero", "lua/main.lua.bytes" -> "main.lua").
+std::string AssetStem(const std::string& entryName);
 
 uint32_t Crc32(const uint8_t* data, size_t size);
 
