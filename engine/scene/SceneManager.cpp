@@ -246,7 +246,7 @@ Scene* SceneManager::Instantiate(const SceneDocument& doc, LoadSceneMode mode) {
   s->loaded_ = true;
   if (mode == LoadSceneMode::Single || !active_) active_ = s;
   BuildObjects(doc, s, nullptr, true);
-  for (auto& [id, h] : std::vector(loadedHandlers_)) Engine::Get().Guard([&] { h(s, mode); });
+  for (auto& entry : std::vector(loadedHandlers_)) Engine::Get().Guard([&] { entry.second(s, mode); });
   return s;
 }
 
@@ -268,7 +268,8 @@ void SceneManager::ProcessLoads() {
     auto unloads = std::move(unloads_);
     unloads_.clear();
     for (auto& [scene, op] : unloads) {
-      bool present = std::any_of(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == scene; });
+      Scene* target = scene;  // clang 14 does not capture structured bindings
+      bool present = std::any_of(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == target; });
       if (present) UnloadNow(scene);
       op->Complete();
     }
