@@ -25,3 +25,8 @@ target_link_libraries(kestra_thirdparty INTERFACE
   PkgConfig::LUAJIT PkgConfig::LIBZIP PkgConfig::CURL
   ${LUA_MOD_cjson} ${LUA_MOD_lpeg} ${LUA_MOD_socket} ${LUA_MOD_mime}
   BZip2::BZip2 ZLIB::ZLIB nlohmann_json::nlohmann_json fmt::fmt Threads::Threads ${CMAKE_DL_LIBS})
+# Standalone Asio fences its handler calls with std::atomic_thread_fence, which g++ flags under
+# ThreadSanitizer; the handlers' data is guarded by mutexes, so the warning is not an error there.
+if(KESTRA_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(kestra_thirdparty INTERFACE -Wno-tsan)
+endif()

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/gui/Gui.h"
 #include "engine/input/Input.h"
 #include "engine/web/WebRequest.h"
 #include "engine/scene/Scene.h"
@@ -33,6 +34,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   lastClock_ = Time::s.startClock;
   Screen::Configure(options_.screenWidth, options_.screenHeight, options_.screenDpi);
   Input::Reset();
+  GuiSystem::Reset();
   scenes_ = std::make_unique<SceneManager>();
 }
 
@@ -519,7 +521,9 @@ void Engine::Step() {
   ResumeRoutines(WaitKind::NextFrame);
   RunList(kLate);
   for (auto& [id, hook] : std::vector(renderHooks_)) Guard(hook);
+  GuiSystem::BeginPass();
   RunList(kGui);
+  GuiSystem::EndPass();
   ResumeRoutines(WaitKind::EndOfFrame);
   ProcessDestroys();
 }

@@ -246,7 +246,10 @@ Scene* SceneManager::Instantiate(const SceneDocument& doc, LoadSceneMode mode) {
   s->loaded_ = true;
   if (mode == LoadSceneMode::Single || !active_) active_ = s;
   BuildObjects(doc, s, nullptr, true);
-  for (auto& [id, h] : std::vector(loadedHandlers_)) Engine::Get().Guard([&] { h(s, mode); });
+  for (auto& entry : std::vector(loadedHandlers_)) {
+    auto& handler = entry.second;
+    Engine::Get().Guard([&] { handler(s, mode); });
+  }
   return s;
 }
 
@@ -267,10 +270,11 @@ void SceneManager::ProcessLoads() {
   if (!unloads_.empty()) {
     auto unloads = std::move(unloads_);
     unloads_.clear();
-    for (auto& [scene, op] : unloads) {
+    for (auto& entry : unloads) {
+      Scene* scene = entry.first;
       bool present = std::any_of(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == scene; });
       if (present) UnloadNow(scene);
-      op->Complete();
+      entry.second->Complete();
     }
   }
   if (pending_.empty()) return;

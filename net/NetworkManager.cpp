@@ -1,0 +1,188 @@
+#include "net/NetworkManager.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+
+#include "engine/core/Debug.h"
+#include "engine/core/TypeRegistry.h"
+#include "net/SocketClient.h"
+
+// TODO: the core's serialisable dictionary brings its own field form; this one reads
+// {"m_Keys": [...], "m_Values": [...]}.
+template <>
+struct engine::FieldTraits<Velk::NetworkManagerDic> {
+  static bool Read(const Json& j, Velk::NetworkManagerDic& out, FieldReader& r) {
+    if (j.is_null()) {
+      out = {};
+      return true;
+    }
+    if (!j.is_object()) {
+      r.error = "expected an object with \"m_Keys\" and \"m_Values\"";
+      return false;
+    }
+    Velk::NetworkManagerDic d;
+    if (!FieldTraits<std::vector<int>>::Read(j.value("m_Keys", Json::array()), d.m_Keys, r)) return false;
+    if (!FieldTraits<std::vector<int>>::Read(j.value("m_Values", Json::array()), d.m_Values, r)) return false;
+    if (d.m_Keys.size() != d.m_Values.size()) {
+      r.error = "\"m_Keys\" and \"m_Values\" differ in length";
+      return false;
+    }
+    out = std::move(d);
+    return true;
+  }
+  static Json Write(const Velk::NetworkManagerDic& d, FieldWriter&) {
+    return Json{{"m_Keys", d.m_Keys}, {"m_Values", d.m_Values}};
+  }
+};
+
+KESTRA_REGISTER_TYPE(Velk::NetworkManager, "Velk.NetworkManager", "MonoBehaviour") {
+  type.Field("m_recvCfgList", &Velk::NetworkManager::m_recvCfgList);
+  type.Methods({"connectAsyn", "send", "disconnect", "setConnectHandler", "setDisconnectHandler", "setRecvHandler",
+                "SetEncrypKey", "OnInit", "Unload"});
+}
+
+namespace Velk {
+
+std::mutex NetworkManager::m_lockObject;
+NetworkManager* NetworkManager::s_Singleton = nullptr;
+
+// The I/O thread that runs every socket of this manager.
+struct NetworkManager::Io {
+  asio::io_context context;
+  asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(context);
+  std::thread thread{[this] { context.run(); }};
+
+  ~Io() {
+    work.reset();  // run() returns once the closed sockets' handlers have finished
+    if (thread.joinable()) thread.join();
+  }
+};
+
+NetworkManager::NetworkManager() = default;
+
+NetworkManager::~NetworkManager() { Shutdown(); }
+
+void NetworkManager::Awake() {
+  if (s_Singleton && s_Singleton != this) {
+    engine::Debug::LogError("GameSingleton has init twice!!!type name=NetworkManager");
+  } else {
+    s_Singleton = this;
+  }
+  keys = m_recvCfgList.m_Keys;
+}
+
+void NetworkManager::OnDestroy() {
+  Shutdown();
+  if (s_Singleton == this) s_Singleton = nullptr;
+}
+
+void NetworkManager::Shutdown() {
+  // Clients forget the manager under their own locks, so no socket thread queues an event past this.
+  for (auto& c : m_SocketList) c->Close();
+  {
+    std::lock_guard lock(m_lockObject);
+    m_ConnectEvent.clear();
+  }
+  m_ConnectFunc = nullptr;
+  m_DisConnectFunc = nullptr;
+  m_RecvFunc = nullptr;
+  std::vector<std::shared_ptr<SocketClient>> clients = std::move(m_SocketList);
+  m_SocketList.clear();
+  m_Sockets.clear();
+  io_.reset();  // joins the I/O thread; its handlers held the last other references
+  clients.clear();
+  if (s_Singleton == this) s_Singleton = nullptr;
+}
+
+uint32_t NetworkManager::connectAsyn(const std::string& ip, int port, int timeout) {
+  if (!io_) io_ = std::make_unique<Io>();
+  // Ids count up for the manager's lifetime (0 is never used), so no two connections share one.
+  uint32_t id = ++lastNetId_;
+  if (id == 0) id = ++lastNetId_;
+  auto client = std::make_shared<SocketClient>(io_->context, id);
+  client->OnRegister(this, maxFrameBytes_);
+  m_Sockets[id] = client;
+  m_SocketList.push_back(client);
+  return client->ConnectServer(ip, port, timeout);
+}
+
+bool NetworkManager::send(uint32_t netId, int msgType, std::span<const uint8_t> data, int dataLength) {
+  auto it = m_Sockets.find(netId);
+  if (it == m_Sockets.end()) return false;
+  return it->second->WriteMessage(msgType, data, dataLength);
+}
+
+void NetworkManager::disconnect(uint32_t net_id) {
+  auto it = m_Sockets.find(net_id);
+  if (it != m_Sockets.end()) it->second->Disconnected();
+}
+
+size_t NetworkManager::QueuedCount(uint32_t netId) const {
+  auto it = m_Sockets.find(netId);
+  return it == m_Sockets.end() ? 0 : it->second->QueuedCount();
+}
+
+void NetworkManager::AddEvent(const ConnectEvent& e) {
+  std::lock_guard lock(m_lockObject);
+  m_ConnectEvent.push_back(e);
+}
+
+int NetworkManager::BudgetFor(size_t count) const {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] > 0 && static_cast<size_t>(keys[i]) > count)
+      return i < m_recvCfgList.m_Values.size() ? m_recvCfgList.m_Values[i] : 0;
+  }
+  return -1;  // unlimited
+}
+
+void NetworkManager::DispatchMessages(SocketClient& c) {
+  int budget = BudgetFor(c.QueuedCount());
+  if (budget == 0) return;
+  // One lock for the frame's share of the queue; a message taken here but not yet handed out is dropped
+  // if a handler closes the client, as Close drops the queue.
+  std::vector<OldPrjAdapter::MsgReader>& batch = batch_;
+  batch.clear();
+  c.TakeMessages(batch, budget < 0 ? SIZE_MAX : static_cast<size_t>(budget));
+  for (OldPrjAdapter::MsgReader& msg : batch) {
+    if (c.closed()) break;  // disconnected by a handler: no further messages this frame
+    int msgId = msg.ReadUInt16();
+    msg.ReadUInt16();  // unused word
+    OldPrjAdapter::MsgHandler::SetRecvMsg(std::move(msg));
+    if (!m_RecvFunc) continue;
+    try {
+      m_RecvFunc(msgId, c.net_id());
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(std::string("NetworkManager recv handler error!") + e.what());
+    }
+  }
+  batch.clear();
+}
+
+void NetworkManager::Update() {
+  // Handlers may connect, disconnect or send: walk a copy of the list, holding each client alive.
+  std::vector<std::shared_ptr<SocketClient>> clients = m_SocketList;
+  for (auto& c : clients) DispatchMessages(*c);
+
+  std::vector<ConnectEvent> events;
+  {
+    std::lock_guard lock(m_lockObject);
+    events.swap(m_ConnectEvent);
+  }
+  // Taken out of the list first: a handler that connects may queue new events (for the next frame).
+  for (const ConnectEvent& e : events) {
+    try {
+      if (e.eve == ConnectEvent::Disconnect) {
+        m_Sockets.erase(e.netId);
+        std::erase_if(m_SocketList, [&](const std::shared_ptr<SocketClient>& c) { return c->net_id() == e.netId; });
+        if (m_DisConnectFunc) m_DisConnectFunc(e.netId);
+      } else if (m_ConnectFunc) {
+        m_ConnectFunc(e.suc ? 1 : 0, e.conHandle, e.netId);
+      }
+    } catch (const std::exception& ex) {
+      engine::Debug::LogError(std::string("NetworkManager event handler error!") + ex.what());
+    }
+  }
+}
+
+}  // namespace Velk
