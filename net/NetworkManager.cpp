@@ -45,7 +45,6 @@ KESTRA_REGISTER_TYPE(Velk::NetworkManager, "Velk.NetworkManager", "MonoBehaviour
 namespace Velk {
 
 std::mutex NetworkManager::m_lockObject;
-NetworkManager* NetworkManager::s_Singleton = nullptr;
 
 // The I/O thread that runs every socket of this manager.
 struct NetworkManager::Io {
@@ -64,17 +63,13 @@ NetworkManager::NetworkManager() = default;
 NetworkManager::~NetworkManager() { Shutdown(); }
 
 void NetworkManager::Awake() {
-  if (s_Singleton && s_Singleton != this) {
-    engine::Debug::LogError("GameSingleton has init twice!!!type name=NetworkManager");
-  } else {
-    s_Singleton = this;
-  }
+  GameSingleton<NetworkManager>::Awake();
   keys = m_recvCfgList.m_Keys;
 }
 
 void NetworkManager::OnDestroy() {
   Shutdown();
-  if (s_Singleton == this) s_Singleton = nullptr;
+  GameSingleton<NetworkManager>::OnDestroy();
 }
 
 void NetworkManager::Shutdown() {
@@ -92,7 +87,6 @@ void NetworkManager::Shutdown() {
   m_Sockets.clear();
   io_.reset();  // joins the I/O thread; its handlers held the last other references
   clients.clear();
-  if (s_Singleton == this) s_Singleton = nullptr;
 }
 
 uint32_t NetworkManager::connectAsyn(const std::string& ip, int port, int timeout) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "core/Singleton.h"
 #include "net/FrameReassembler.h"
 #include "net/MsgHandler.h"
 
@@ -19,8 +20,8 @@ namespace Velk {
 
 class SocketClient;
 
-// The per-frame dispatch budget by backlog, as parallel key and value lists in the order they were set.
-// TODO: becomes the core's serialisable dictionary once that exists.
+// The per-frame dispatch budget by backlog, as parallel key and value lists. The budget is chosen by the
+// keys' enumeration order, so this keeps the order the scene gave (a hash map would not).
 struct NetworkManagerDic {
   std::vector<int> m_Keys;
   std::vector<int> m_Values;
@@ -39,9 +40,7 @@ struct ConnectEvent {
   uint32_t netId = 0;
 };
 
-// TODO: derives from Velk::GameSingleton<NetworkManager> once core/Singleton.h exists; until then a
-// minimal static instance stands in for it (first woken instance, cleared when it is destroyed).
-class NetworkManager : public engine::MonoBehaviour {
+class NetworkManager : public GameSingleton<NetworkManager> {
  public:
   // Script handlers; they become Lua functions with the same arguments.
   using ConnectFunc = std::function<void(int suc, uint32_t handle, uint32_t netId)>;
@@ -50,9 +49,6 @@ class NetworkManager : public engine::MonoBehaviour {
 
   NetworkManager();
   ~NetworkManager() override;
-
-  static NetworkManager* Singleton() { return s_Singleton; }
-  static bool IsExisted() { return s_Singleton != nullptr; }
 
   void Awake() override;
   void Update() override;
@@ -88,7 +84,6 @@ class NetworkManager : public engine::MonoBehaviour {
   void Shutdown();
 
   static std::mutex m_lockObject;
-  static NetworkManager* s_Singleton;
 
   std::vector<int> keys;
   ConnectFunc m_ConnectFunc;

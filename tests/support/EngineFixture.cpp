@@ -1,5 +1,6 @@
 #include "support/EngineFixture.h"
 
+#include "core/Scheduler.h"
 #include "engine/scene/SceneManager.h"
 
 #include <atomic>
@@ -67,6 +68,8 @@ void EngineTest::SetUp() {
   log_ = std::make_unique<LogCapture>();
   engine_ = std::make_unique<engine::Engine>(o);
   engine_->scenes().CreateScene("Test");
+  // The host does the same right after it makes the engine.
+  Kestra::Scheduler::CreateAtStart();
 }
 
 void EngineTest::TearDown() {

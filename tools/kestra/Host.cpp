@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "core/Logging.h"
+#include "core/Scheduler.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -168,6 +170,10 @@ int Run(const Options& options) {
   eo.app.temporaryCachePath = (fs::path(eo.app.persistentDataPath) / "tmp").string();
   eo.app.platform = engine::RuntimePlatform::Android;  // the framework's phone paths
   engine::Engine eng(eo);
+  // The framework's start-up that belongs to the host: the scheduler exists before the boot scene's
+  // components start, and the loggers write to the engine log and the log file.
+  Kestra::Scheduler::CreateAtStart();
+  Kestra::LogSystem::InstallDefaultAppenders();
   if (!eng.scenes().LoadBuildSettings(eo.app.streamingAssetsPath) || eng.scenes().buildScenes().empty()) {
     engine::Debug::LogError("kestra: the package has no built-in scene (BuildSettings.json)");
     return 1;

@@ -1,0 +1,156 @@
+// Costs of the framework's main-thread services: posting and running tasks, ticking timers, and a log
+// call that nothing listens to, each beside the plain code it should stay close to.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/Logging.h"
+#include "core/Scheduler.h"
+#include "core/Timer.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/scene/SceneManager.h"
+
+namespace {
+
+constexpr int kTasks = 10000;
+constexpr int kTimers = 10000;
+constexpr int kPostThreads = 4;
+constexpr int kPostsPerThread = 25000;
+
+// One engine for the whole program, with the scheduler made as the host makes it.
+engine::Engine& World() {
+  static engine::Engine* e = [] {
+    engine::Debug::SetConsoleOutput(false);
+    engine::EngineOptions o;
+    o.clock = std::make_shared<engine::SteppedClock>(1.0 / 60.0);
+    auto* eng = new engine::Engine(o);
+    eng->scenes().CreateScene("Bench");
+    Kestra::Scheduler::CreateAtStart();
+    return eng;
+  }();
+  return *e;
+}
+
+void RunSchedulerStep() { Kestra::Scheduler::instance()->Update(); }
+
+void BM_PostTaskFrom4Threads(benchmark::State& state) {
+  World();
+  std::atomic<int> ran{0};
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kPostThreads; ++t)
+      threads.emplace_back([&] {
+        for (int i = 0; i < kPostsPerThread; ++i) Kestra::Scheduler::PostTask([&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
+      });
+    for (auto& th : threads) th.join();
+    state.PauseTiming();
+    RunSchedulerStep();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kPostThreads * kPostsPerThread);
+}
+BENCHMARK(BM_PostTaskFrom4Threads)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_SchedulerRuns10kPostedTasks(benchmark::State& state) {
+  World();
+  int counter = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kTasks; ++i) Kestra::Scheduler::PostTask([&counter] { ++counter; });
+    // Only the step is timed: the main thread's share of the work.
+    auto t0 = std::chrono::steady_clock::now();
+    RunSchedulerStep();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  benchmark::DoNotOptimize(counter);
+}
+BENCHMARK(BM_SchedulerRuns10kPostedTasks)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Call10kStdFunctions(benchmark::State& state) {
+  int counter = 0;
+  std::vector<std::function<void()>> fns(kTasks, [&counter] { ++counter; });
+  for (auto _ : state) {
+    for (auto& f : fns) f();
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(counter);
+}
+BENCHMARK(BM_Call10kStdFunctions)->Unit(benchmark::kMicrosecond);
+
+void BM_Tick10kTimers(benchmark::State& state) {
+  World();
+  std::vector<Kestra::Timer> timers;
+  for (int i = 0; i < kTimers; ++i) timers.push_back(Kestra::Timer::Delay(1e9f, [] {}));
+  engine::Time::s.deltaTime = 0.001f;
+  for (auto _ : state) {
+    Kestra::Scheduler::FrameEvent().Raise([](const std::exception_ptr&) {});
+    benchmark::ClobberMemory();
+  }
+  for (auto& t : timers) t.Dispose();
+  Kestra::Scheduler::FrameEvent().Raise([](const std::exception_ptr&) {});
+}
+BENCHMARK(BM_Tick10kTimers)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainLoopOver10kCounters(benchmark::State& state) {
+  std::vector<float> left(kTimers, 1e9f);
+  int fired = 0;
+  float dt = 0.001f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(dt);
+    for (float& l : left) {
+      l -= dt;
+      if (l <= 0) {
+        l = 1e9f;
+        ++fired;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(fired);
+}
+BENCHMARK(BM_PlainLoopOver10kCounters)->Unit(benchmark::kMicrosecond);
+
+// The logger has no level of its own; the call that should cost next to nothing is one that no appender
+// receives (none is installed here, as in a build where the host installs none).
+void BM_LogCallWithNoAppender(benchmark::State& state) {
+  Kestra::LogSystem::ClearAppenders();
+  Kestra::Logger& log = Kestra::LogSystem::GetLogger("Bench");
+  const std::string message = "a message nobody reads";
+  for (auto _ : state) {
+    log.LogInfo(message);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_LogCallWithNoAppender);
+
+void BM_LogFormatCallWithNoAppender(benchmark::State& state) {
+  Kestra::LogSystem::ClearAppenders();
+  Kestra::Logger& log = Kestra::LogSystem::GetLogger("Bench");
+  int n = 42;
+  for (auto _ : state) {
+    log.LogInfo("value {0}", n);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_LogFormatCallWithNoAppender);
+
+__attribute__((noinline)) void EmptyFunction(std::string_view s) { benchmark::DoNotOptimize(s.data()); }
+
+void BM_EmptyFunctionCall(benchmark::State& state) {
+  const std::string message = "a message nobody reads";
+  for (auto _ : state) {
+    EmptyFunction(message);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_EmptyFunctionCall);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,85 @@
+#include "core/Format.h"
+
+#include <cmath>
+#include <cxxabi.h>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace Kestra {
+
+std::string FormatArgs(std::string_view f, const std::vector<std::string>& args) {
+  std::string out;
+  out.reserve(f.size() + 16 * args.size());
+  size_t i = 0;
+  while (i < f.size()) {
+    char c = f[i];
+    if (c == '{') {
+      if (i + 1 < f.size() && f[i + 1] == '{') {
+        out += '{';
+        i += 2;
+        continue;
+      }
+      size_t close = f.find('}', i + 1);
+      if (close == std::string_view::npos) {
+        out.append(f.substr(i));
+        break;
+      }
+      std::string_view inner = f.substr(i + 1, close - i - 1);
+      size_t end = inner.find_first_of(",:");
+      std::string_view digits = inner.substr(0, end);
+      while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+      while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+      size_t index = 0;
+      auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+      if (!digits.empty() && ec == std::errc() && p == digits.data() + digits.size() && index < args.size()) {
+        out += args[index];
+      } else {
+        out.append(f.substr(i, close - i + 1));
+      }
+      i = close + 1;
+      continue;
+    }
+    if (c == '}' && i + 1 < f.size() && f[i + 1] == '}') {
+      out += '}';
+      i += 2;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+std::string RealToText(double v, bool isFloat) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char buf[64];
+  auto r = isFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v))
+                   : std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+namespace {
+std::string Demangle(const char* name) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+  return status == 0 && d ? std::string(d.get()) : std::string(name);
+}
+}  // namespace
+
+std::string ExceptionText(const std::exception& e) { return Demangle(typeid(e).name()) + ": " + e.what(); }
+
+std::string ExceptionText(const std::exception_ptr& e) {
+  if (!e) return "no exception";
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    return ExceptionText(ex);
+  } catch (...) {
+    const std::type_info* t = abi::__cxa_current_exception_type();
+    return (t ? Demangle(t->name()) : std::string("unknown")) + ": unknown exception";
+  }
+}
+
+}  // namespace Kestra

@@ -1,0 +1,99 @@
+#pragma once
+// A move-only parameterless callable for the scheduler's queues. A small callable that copies trivially
+// (a lambda capturing pointers, references or numbers) lives inline and costs nothing to move or release;
+// others live inline with their own move and destroy, or on the heap when they are large.
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace Kestra {
+
+class Task {
+ public:
+  static constexpr size_t kInlineBytes = 32;
+
+  Task() noexcept = default;
+  Task(std::nullptr_t) noexcept {}
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Task> &&
+                                              std::is_invocable_v<std::decay_t<F>&>>>
+  Task(F&& f) {
+    using D = std::decay_t<F>;
+    if constexpr (std::is_constructible_v<bool, const D&>) {
+      if (!static_cast<bool>(f)) return;  // an empty std::function or a null function pointer
+    }
+    if constexpr (FitsInline<D>()) {
+      ::new (static_cast<void*>(storage_)) D(std::forward<F>(f));
+      invoke_ = [](void* p) { (*static_cast<D*>(p))(); };
+      if constexpr (!(std::is_trivially_copyable_v<D> && std::is_trivially_destructible_v<D>)) {
+        manage_ = [](void* self, void* to) {
+          D* d = static_cast<D*>(self);
+          if (to) ::new (to) D(std::move(*d));
+          d->~D();
+        };
+      }
+    } else {
+      D* heap = new D(std::forward<F>(f));
+      std::memcpy(storage_, &heap, sizeof heap);
+      invoke_ = [](void* p) {
+        D* d;
+        std::memcpy(&d, p, sizeof d);
+        (*d)();
+      };
+      manage_ = [](void* self, void* to) {
+        if (to) {
+          std::memcpy(to, self, sizeof(D*));
+          return;
+        }
+        D* d;
+        std::memcpy(&d, self, sizeof d);
+        delete d;
+      };
+    }
+  }
+
+  Task(Task&& o) noexcept { Take(o); }
+  Task& operator=(Task&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      Take(o);
+    }
+    return *this;
+  }
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+  ~Task() { Reset(); }
+
+  explicit operator bool() const noexcept { return invoke_ != nullptr; }
+  void operator()() { invoke_(storage_); }
+  void Reset() noexcept {
+    if (manage_) manage_(storage_, nullptr);
+    invoke_ = nullptr;
+    manage_ = nullptr;
+  }
+
+ private:
+  template <class D>
+  static constexpr bool FitsInline() {
+    return sizeof(D) <= kInlineBytes && alignof(D) <= alignof(std::max_align_t) &&
+           std::is_nothrow_move_constructible_v<D>;
+  }
+  void Take(Task& o) noexcept {
+    invoke_ = o.invoke_;
+    manage_ = o.manage_;
+    if (manage_)
+      manage_(o.storage_, storage_);
+    else if (invoke_)
+      std::memcpy(storage_, o.storage_, kInlineBytes);
+    o.invoke_ = nullptr;
+    o.manage_ = nullptr;
+  }
+
+  alignas(std::max_align_t) unsigned char storage_[kInlineBytes];
+  void (*invoke_)(void*) = nullptr;
+  // Moves the callable to `to` (and ends it at self), or with `to` null destroys it.
+  void (*manage_)(void* self, void* to) = nullptr;
+};
+
+}  // namespace Kestra

@@ -1,0 +1,105 @@
+#include "engine/core/Md5.h"
+
+#include <cstring>
+
+namespace engine {
+namespace {
+
+constexpr std::uint32_t kSines[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+constexpr int kShifts[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                             5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                             4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                             6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+
+inline std::uint32_t Rotl(std::uint32_t x, int c) { return (x << c) | (x >> (32 - c)); }
+
+}  // namespace
+
+void Md5Hasher::Reset() {
+  m_state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+  m_length = 0;
+}
+
+void Md5Hasher::Block(const std::uint8_t* p) {
+  std::uint32_t m[16];
+  for (int i = 0; i < 16; ++i)
+    m[i] = std::uint32_t(p[i * 4]) | std::uint32_t(p[i * 4 + 1]) << 8 | std::uint32_t(p[i * 4 + 2]) << 16 |
+           std::uint32_t(p[i * 4 + 3]) << 24;
+  std::uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
+  for (int i = 0; i < 64; ++i) {
+    std::uint32_t f;
+    int g;
+    if (i < 16) {
+      f = (b & c) | (~b & d);
+      g = i;
+    } else if (i < 32) {
+      f = (d & b) | (~d & c);
+      g = (5 * i + 1) & 15;
+    } else if (i < 48) {
+      f = b ^ c ^ d;
+      g = (3 * i + 5) & 15;
+    } else {
+      f = c ^ (b | ~d);
+      g = (7 * i) & 15;
+    }
+    const std::uint32_t t = d;
+    d = c;
+    c = b;
+    b = b + Rotl(a + f + kSines[i] + m[g], kShifts[i]);
+    a = t;
+  }
+  m_state[0] += a;
+  m_state[1] += b;
+  m_state[2] += c;
+  m_state[3] += d;
+}
+
+void Md5Hasher::Update(const std::uint8_t* data, std::size_t size) {
+  std::size_t used = static_cast<std::size_t>(m_length % 64);
+  m_length += size;
+  if (used) {
+    const std::size_t take = std::min(size, 64 - used);
+    std::memcpy(m_buffer.data() + used, data, take);
+    data += take;
+    size -= take;
+    if (used + take < 64) return;
+    Block(m_buffer.data());
+  }
+  for (; size >= 64; data += 64, size -= 64) Block(data);
+  if (size) std::memcpy(m_buffer.data(), data, size);
+}
+
+std::string Md5Hasher::FinishHex() {
+  const std::uint64_t bits = m_length * 8;
+  static const std::uint8_t kPad[64] = {0x80};
+  const std::size_t used = static_cast<std::size_t>(m_length % 64);
+  Update(kPad, used < 56 ? 56 - used : 120 - used);
+  std::uint8_t tail[8];
+  for (int i = 0; i < 8; ++i) tail[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  Update(tail, 8);
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex(32, '0');
+  for (int i = 0; i < 16; ++i) {
+    const std::uint8_t byte = static_cast<std::uint8_t>(m_state[i / 4] >> (8 * (i % 4)));
+    hex[i * 2] = kDigits[byte >> 4];
+    hex[i * 2 + 1] = kDigits[byte & 15];
+  }
+  Reset();
+  return hex;
+}
+
+std::string Md5Hasher::Hex(const std::uint8_t* data, std::size_t size) {
+  Md5Hasher h;
+  h.Update(data, size);
+  return h.FinishHex();
+}
+
+}  // namespace engine

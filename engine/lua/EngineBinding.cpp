@@ -1,0 +1,89 @@
+// The engine's own classes as scripts see them.
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/lua/LuaBinder.h"
+#include "engine/lua/LuaClass.h"
+
+namespace engine {
+namespace {
+
+std::string ObjectName(Object* o) { return o->name(); }
+void SetObjectName(Object* o, std::string n) { o->set_name(std::move(n)); }
+void DestroyObject(Object* o) { Object::Destroy(o); }
+void DestroyObjectLater(Object* o, float delay) { Object::Destroy(o, delay); }
+void DestroyObjectNow(Object* o) { Object::DestroyImmediate(o); }
+GameObject* NewGameObject(std::string name) { return GameObject::Create(name); }
+GameObject* ComponentObject(Component* c) { return c->gameObject(); }
+Transform* ComponentTransform(Component* c) { return c->transform(); }
+Component* ComponentGet(Component* c, std::string type) { return c->gameObject()->GetComponent(type); }
+Component* GameObjectGet(GameObject* go, std::string type) { return go->GetComponent(type); }
+Component* GameObjectAdd(GameObject* go, std::string type) { return go->AddComponent(type); }
+std::string GameObjectTag(GameObject* go) { return go->tag(); }
+void SetParentKeep(Transform* t, Transform* p) { t->SetParent(p, true); }
+void SetParentWith(Transform* t, Transform* p, bool stays) { t->SetParent(p, stays); }
+void Log(std::string m) { Debug::Log(m); }
+void LogWarning(std::string m) { Debug::LogWarning(m); }
+void LogError(std::string m) { Debug::LogError(m); }
+
+}  // namespace
+
+KESTRA_LUA_BINDING(LuaBinder::kEngineBase) {
+  LuaClass<Object>(L, "Object")
+      .Property("name", &ObjectName, &SetObjectName)
+      .Method("GetInstanceID", &Object::GetInstanceID)
+      .StaticMethod("Destroy", &DestroyObject)
+      .StaticMethod("Destroy", &DestroyObjectLater)
+      .StaticMethod("DestroyImmediate", &DestroyObjectNow);
+  LuaClass<Component>(L, "Component")
+      .Base<Object>()
+      .Property("gameObject", &ComponentObject)
+      .Property("transform", &ComponentTransform)
+      .Method("GetComponent", &ComponentGet);
+  LuaClass<Behaviour>(L, "Behaviour")
+      .Base<Component>()
+      .Property("enabled", &Behaviour::enabled, &Behaviour::set_enabled)
+      .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
+  LuaClass<MonoBehaviour>(L, "MonoBehaviour").Base<Behaviour>();
+  LuaClass<Debug>(L, "Debug")
+      .StaticMethod("Log", &Log)
+      .StaticMethod("LogWarning", &LogWarning)
+      .StaticMethod("LogError", &LogError);
+  LuaClass<Time>(L, "Time")
+      .StaticProperty("deltaTime", &Time::deltaTime)
+      .StaticProperty("time", &Time::time)
+      .StaticProperty("frameCount", &Time::frameCount)
+      .StaticProperty("timeScale", &Time::timeScale, &Time::set_timeScale);
+}
+
+KESTRA_LUA_BINDING(LuaBinder::kEngineClasses) {
+  LuaClass<GameObject>(L, "GameObject")
+      .Base<Object>()
+      .StaticMethod("New", &NewGameObject)
+      .StaticMethod("Find", &GameObject::Find)
+      .Property("transform", &GameObject::transform)
+      .Property("activeSelf", &GameObject::activeSelf)
+      .Property("activeInHierarchy", &GameObject::activeInHierarchy)
+      .Property("layer", &GameObject::layer, &GameObject::set_layer)
+      .Property("tag", &GameObjectTag, &GameObject::set_tag)
+      .Method("SetActive", &GameObject::SetActive)
+      .Method("GetComponent", &GameObjectGet)
+      .Method("AddComponent", &GameObjectAdd);
+  LuaClass<Transform>(L, "Transform")
+      .Base<Component>()
+      .Property("parent", &Transform::parent, &Transform::set_parent)
+      .Property("childCount", &Transform::childCount)
+      .Property("position", &Transform::position, &Transform::set_position)
+      .Property("localPosition", &Transform::localPosition, &Transform::set_localPosition)
+      .Property("localScale", &Transform::localScale, &Transform::set_localScale)
+      .Property("rotation", &Transform::rotation, &Transform::set_rotation)
+      .Property("eulerAngles", &Transform::eulerAngles, &Transform::set_eulerAngles)
+      .Method("GetChild", &Transform::GetChild)
+      .Method("Find", &Transform::Find)
+      .Method("SetParent", &SetParentKeep)
+      .Method("SetParent", &SetParentWith)
+      .Method("SetAsLastSibling", &Transform::SetAsLastSibling);
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#include "engine/lua/LuaLooper.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/lua/LuaState.h"
+
+namespace engine {
+
+KESTRA_REGISTER_TYPE(LuaLooper, "LuaLooper", "MonoBehaviour") {}
+
+namespace {
+template <class... A>
+void Raise(const std::shared_ptr<LuaCore>& core, const char* name, A... args) {
+  if (!core || !core->L) return;
+  lua_State* L = core->L;
+  LuaEntry entry(core.get());
+  LuaStackCheck check(L, "LuaLooper");
+  lua_getfield(L, LUA_GLOBALSINDEX, name);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  (LuaValue<A>::Push(L, args), ...);
+  LuaProtectedCall(L, static_cast<int>(sizeof...(A)), 0, name);
+}
+}  // namespace
+
+void LuaLooper::SetState(LuaState* state) { core_ = state ? state->core() : nullptr; }
+bool LuaLooper::HasState() const { return core_ && core_->L; }
+
+void LuaLooper::Destroy() {
+  core_.reset();
+  Object::Destroy(this);
+}
+
+void LuaLooper::FixedUpdate() { Raise(core_, "FixedUpdate", Time::fixedDeltaTime()); }
+void LuaLooper::Update() { Raise(core_, "Update", Time::deltaTime(), Time::unscaledDeltaTime()); }
+void LuaLooper::LateUpdate() { Raise(core_, "LateUpdate"); }
+void LuaLooper::OnDestroy() { core_.reset(); }
+
+}  // namespace engine

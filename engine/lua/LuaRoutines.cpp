@@ -1,0 +1,197 @@
+#include "engine/lua/LuaRoutines.h"
+
+#include <unordered_map>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Routine.h"
+#include "engine/lua/LuaClass.h"
+#include "engine/lua/LuaState.h"
+
+namespace engine {
+
+namespace {
+
+char kHostKey;
+
+struct Host {
+  std::weak_ptr<LuaCore> core;
+  Ref<MonoBehaviour> runner;
+  std::unordered_map<lua_State*, Coroutine> pending;  // thread -> the routine that will resume it
+
+  void Schedule(lua_State* co, WaitKind kind, float seconds);
+  void Resume(lua_State* via, const LuaFunctionRef& thread);
+  void Stop(lua_State* co) {
+    auto it = pending.find(co);
+    if (it == pending.end()) return;
+    Coroutine c = it->second;
+    pending.erase(it);
+    if (Engine* e = Engine::Current()) e->StopRoutine(c);
+  }
+  void StopAll() {
+    auto all = std::move(pending);
+    pending.clear();
+    if (Engine* e = Engine::Current())
+      for (auto& [co, c] : all) e->StopRoutine(c);
+  }
+};
+
+Routine Drive(Host* host, LuaFunctionRef thread, WaitKind kind, float seconds) {
+  switch (kind) {
+    case WaitKind::Seconds:
+      co_await WaitForSeconds{seconds};
+      break;
+    case WaitKind::FixedStep:
+      co_await FixedStep{};
+      break;
+    case WaitKind::EndOfFrame:
+      co_await EndOfFrame{};
+      break;
+    default:
+      co_await NextFrame{};
+      break;
+  }
+  if (auto core = host->core.lock(); core && core->L) {
+    LuaEntry entry(core.get());
+    host->Resume(core->L, thread);
+  }
+}
+
+void Host::Schedule(lua_State* co, WaitKind kind, float seconds) {
+  MonoBehaviour* owner = runner.Get();
+  Engine* e = Engine::Current();
+  if (!owner || !e) throw std::runtime_error("the component that runs frame routines is gone");
+  lua_pushthread(co);
+  LuaFunctionRef thread = LuaFunctionRef::Hold(co, -1);
+  lua_pop(co, 1);
+  Stop(co);
+  Coroutine c = e->StartRoutine(owner, Drive(this, std::move(thread), kind, seconds));
+  if (c.IsRunning()) pending[co] = c;
+}
+
+void Host::Resume(lua_State* via, const LuaFunctionRef& thread) {
+  LuaStackCheck check(via, "frame routine");
+  thread.Push(via);
+  lua_State* co = lua_tothread(via, -1);
+  lua_pop(via, 1);
+  if (!co) return;
+  pending.erase(co);
+  int status = lua_status(co);
+  if (status != 0 && status != LUA_YIELD) return;  // ended with an error before
+  if (status == 0 && lua_gettop(co) == 0) return;  // finished
+  int nargs = status == 0 ? lua_gettop(co) - 1 : 0;
+  status = lua_resume(co, nargs);
+  if (status == LUA_YIELD) {
+    lua_settop(co, 0);
+    // A plain coroutine.yield() inside a routine waits one frame.
+    if (!pending.count(co)) Schedule(co, WaitKind::NextFrame, 0);
+    return;
+  }
+  if (status != 0) {
+    const char* msg = lua_tostring(co, -1);
+    luaL_traceback(via, co, msg ? msg : "(error object is not a string)", 0);
+    std::string text = lua_tostring(via, -1);
+    lua_pop(via, 1);
+    lua_settop(co, 0);
+    Debug::LogError("frame routine: " + text);
+  } else {
+    lua_settop(co, 0);
+  }
+}
+
+Host* HostOf(lua_State* L) { return static_cast<Host*>(lua_touserdata(L, lua_upvalueindex(1))); }
+
+template <WaitKind K>
+int WaitFn(lua_State* L) {
+  if (lua_pushthread(L)) {
+    lua_pop(L, 1);
+    return luaL_error(L, "%s must be called inside a coroutine", lua_tostring(L, lua_upvalueindex(2)));
+  }
+  lua_pop(L, 1);
+  lua_detail::Guard(L, [](lua_State* s) {
+    float seconds = K == WaitKind::Seconds ? LuaValue<float>::Check(s, 1) : 0.0f;
+    HostOf(s)->Schedule(s, K, seconds);
+    return 0;
+  });
+  return lua_yield(L, 0);
+}
+
+int WrapFn(lua_State* L) {
+  lua_State* co = nullptr;
+  if (lua_type(L, 1) == LUA_TFUNCTION) {
+    co = lua_newthread(L);
+    lua_pushvalue(L, 1);
+    lua_xmove(L, co, 1);
+  } else if (lua_type(L, 1) == LUA_TTHREAD) {
+    co = lua_tothread(L, 1);
+    lua_pushvalue(L, 1);
+  } else {
+    return luaL_argerror(L, 1, "function or thread expected");
+  }
+  int thread = lua_gettop(L);
+  lua_detail::Guard(L, [](lua_State* s) {
+    LuaFunctionRef ref = LuaFunctionRef::Hold(s, lua_gettop(s));
+    HostOf(s)->Resume(s, ref);
+    return 0;
+  });
+  lua_settop(L, thread);
+  return 1;
+}
+
+int StopFn(lua_State* L) {
+  lua_State* co = lua_tothread(L, 1);
+  if (!co) return 0;
+  lua_detail::Guard(L, [](lua_State* s) {
+    HostOf(s)->Stop(lua_tothread(s, 1));
+    return 0;
+  });
+  return 0;
+}
+
+Host* FindHost(lua_State* L) {
+  lua_pushlightuserdata(L, &kHostKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  auto* h = static_cast<Host*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return h;
+}
+
+}  // namespace
+
+void LuaRoutines::Register(LuaState& state, MonoBehaviour* runner) {
+  lua_State* L = state.L();
+  if (!L) return;
+  LuaStackCheck check(L, "LuaRoutines::Register");
+  Host* host = FindHost(L);
+  if (!host) {
+    auto owned = std::make_shared<Host>();
+    host = owned.get();
+    owned->core = state.core();
+    state.core()->disposers.push_back([owned] { owned->StopAll(); });
+    lua_pushlightuserdata(L, &kHostKey);
+    lua_pushlightuserdata(L, host);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  host->StopAll();
+  host->runner = Ref<MonoBehaviour>(runner);
+  struct Fn {
+    const char* name;
+    lua_CFunction fn;
+  };
+  for (Fn f : {Fn{"WaitForSeconds", &WaitFn<WaitKind::Seconds>}, Fn{"WaitForFixedUpdate", &WaitFn<WaitKind::FixedStep>},
+               Fn{"WaitForEndOfFrame", &WaitFn<WaitKind::EndOfFrame>}, Fn{"Yield", &WaitFn<WaitKind::NextFrame>},
+               Fn{"WrapLuaCoroutine", &WrapFn}, Fn{"StopCoroutine", &StopFn}}) {
+    lua_pushlightuserdata(L, host);
+    lua_pushstring(L, f.name);
+    lua_pushcclosure(L, f.fn, 2);
+    lua_setglobal(L, f.name);
+  }
+}
+
+int LuaRoutines::Pending(LuaState& state) {
+  lua_State* L = state.L();
+  Host* h = L ? FindHost(L) : nullptr;
+  return h ? static_cast<int>(h->pending.size()) : 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,899 @@
+#include "engine/lua/LuaState.h"
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/Debug.h"
+#include "engine/lua/LuaClass.h"
+
+extern "C" {
+int luaopen_cjson(lua_State* L);
+int luaopen_cjson_safe(lua_State* L);
+int luaopen_lpeg(lua_State* L);
+int luaopen_socket_core(lua_State* L);
+int luaopen_mime_core(lua_State* L);
+}
+
+namespace engine {
+
+namespace {
+
+// Registry keys (addresses of these).
+char kCoreKey;
+char kObjectCacheKey;
+
+std::atomic<int> g_liveRefs{0};
+std::atomic<int> g_unbalanced{0};
+LuaFileReader* g_reader = nullptr;
+
+std::mutex g_dynMutex;
+std::unordered_map<std::type_index, const LuaClassInfo*>& DynMap() {
+  static std::unordered_map<std::type_index, const LuaClassInfo*> m;
+  return m;
+}
+
+int Traceback(lua_State* L) {
+  const char* msg = lua_tostring(L, 1);
+  if (!msg) {
+    if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1))
+      msg = lua_tostring(L, -1);
+    else
+      msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+  }
+  luaL_traceback(L, L, msg, 1);
+  return 1;
+}
+
+// The module searcher over the class-wide reader: "a.b" reads "a/b".
+int ReaderSearcher(lua_State* L) {
+  return lua_detail::Guard(L, [](lua_State* s) -> int {
+    std::string name = LuaValue<std::string>::Check(s, 1);
+    auto core = LuaCoreOf(s);
+    if (!core || !core->owner || !core->owner->started()) {
+      lua_pushstring(s, "\n\tthe script state is not started");
+      return 1;
+    }
+    std::string file = name;
+    for (char& c : file)
+      if (c == '.') c = '/';
+    LuaFileReader* reader = LuaFileReader::Instance();
+    std::optional<std::string> src = reader ? reader->ReadFile(file) : std::nullopt;
+    if (!src) {
+      lua_pushfstring(s, "\n\tno script '%s' in the script reader", file.c_str());
+      return 1;
+    }
+    std::string chunk = "@" + file + ".lua";
+    if (luaL_loadbuffer(s, src->data(), src->size(), chunk.c_str()) != 0) {
+      std::string err = lua_tostring(s, -1);
+      lua_pop(s, 1);
+      throw LuaArgError("error loading module '" + name + "': " + err);
+    }
+    return 1;
+  });
+}
+
+int IsNullFn(lua_State* L) {
+  lua_pushboolean(L, LuaIsNull(L, 1));
+  return 1;
+}
+
+// Value types: New(...) and the metatable that makes them compare and print by value.
+int VectorNew(lua_State* L) {
+  int n = static_cast<int>(lua_tointeger(L, lua_upvalueindex(1)));
+  const char* keys[4] = {"x", "y", "z", "w"};
+  if (n == 5) keys[0] = "r", keys[1] = "g", keys[2] = "b", keys[3] = "a";
+  int count = n == 5 ? 4 : n;
+  lua_Number v[4];
+  for (int i = 0; i < count; ++i)
+    v[i] = (n == 5 && i == 3 && lua_isnoneornil(L, i + 1)) ? 1.0 : luaL_optnumber(L, i + 1, 0);
+  lua_createtable(L, 0, count);
+  for (int i = 0; i < count; ++i) {
+    lua_pushnumber(L, v[i]);
+    lua_setfield(L, -2, keys[i]);
+  }
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_setmetatable(L, -2);
+  return 1;
+}
+
+int VectorEq(lua_State* L) {
+  for (const char* k : {"x", "y", "z", "w", "r", "g", "b", "a"}) {
+    lua_getfield(L, 1, k);
+    lua_getfield(L, 2, k);
+    bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    if (!same) {
+      lua_pushboolean(L, 0);
+      return 1;
+    }
+  }
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+int VectorToString(lua_State* L) {
+  char buf[160];
+  int len = 0;
+  buf[len++] = '(';
+  bool first = true;
+  for (const char* k : {"x", "y", "z", "w", "r", "g", "b", "a"}) {
+    lua_getfield(L, 1, k);
+    if (lua_isnumber(L, -1)) {
+      len += std::snprintf(buf + len, sizeof(buf) - len, "%s%.2f", first ? "" : ", ", lua_tonumber(L, -1));
+      first = false;
+    }
+    lua_pop(L, 1);
+  }
+  buf[len++] = ')';
+  lua_pushlstring(L, buf, len);
+  return 1;
+}
+
+void OpenValueTypes(lua_State* L) {
+  struct Def {
+    const char* name;
+    int n;  // 5 marks a colour (r, g, b, a with a = 1 by default)
+  };
+  for (Def d : {Def{"Vector2", 2}, Def{"Vector3", 3}, Def{"Vector4", 4}, Def{"Quaternion", 4}, Def{"Color", 5}}) {
+    lua_newtable(L);  // the class table
+    int cls = lua_gettop(L);
+    lua_newtable(L);  // the instance metatable
+    int mt = lua_gettop(L);
+    lua_pushcfunction(L, VectorEq);
+    lua_setfield(L, mt, "__eq");
+    lua_pushcfunction(L, VectorToString);
+    lua_setfield(L, mt, "__tostring");
+    lua_pushvalue(L, cls);
+    lua_setfield(L, mt, "__index");
+    lua_pushinteger(L, d.n);
+    lua_pushvalue(L, mt);
+    lua_pushcclosure(L, VectorNew, 2);
+    lua_setfield(L, cls, "New");
+    lua_pushvalue(L, mt);
+    lua_setfield(L, LUA_REGISTRYINDEX, (std::string("kestra.") + d.name).c_str());
+    lua_settop(L, cls);
+    lua_setglobal(L, d.name);
+  }
+}
+
+// The class metatable's handlers.
+int ObjNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (!lua_isnil(L, -1)) {
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 3);
+    lua_call(L, 2, 0);
+    return 0;
+  }
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(2));
+  const char* what = lua_isnil(L, -1) ? "has no member" : "has a read-only property";
+  return luaL_error(L, "%s %s '%s'", lua_tostring(L, lua_upvalueindex(3)), what, lua_tostring(L, 2));
+}
+
+int StaticIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (lua_isnil(L, -1)) return 1;
+  lua_call(L, 0, 1);
+  return 1;
+}
+
+int StaticNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_rawset(L, 1);  // a plain field of the class table
+    return 0;
+  }
+  lua_pushvalue(L, 3);
+  lua_call(L, 1, 0);
+  return 0;
+}
+
+int ObjGc(lua_State* L) {
+  if (LuaBox* b = LuaToBox(L, 1)) b->~LuaBox();
+  return 0;
+}
+
+int ObjEq(lua_State* L) {
+  LuaBox* a = LuaToBox(L, 1);
+  LuaBox* b = LuaToBox(L, 2);
+  void* pa = a && a->Alive() ? a->ptr : nullptr;
+  void* pb = b && b->Alive() ? b->ptr : nullptr;
+  lua_pushboolean(L, pa == pb);
+  return 1;
+}
+
+int ObjToString(lua_State* L) {
+  LuaBox* b = LuaToBox(L, 1);
+  if (!b || !b->Alive()) {
+    lua_pushliteral(L, "null");
+  } else if (b->cls->engineObject) {
+    auto* o = static_cast<Object*>(b->ptr);
+    lua_pushfstring(L, "%s (%s)", o->name().c_str(), b->cls->name.c_str());
+  } else {
+    lua_pushfstring(L, "%s: %p", b->cls->name.c_str(), b->ptr);
+  }
+  return 1;
+}
+
+int OverloadDispatch(lua_State* L) {
+  int n = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+  for (int i = 0; i < n; ++i) {
+    auto match = reinterpret_cast<bool (*)(lua_State*)>(lua_touserdata(L, lua_upvalueindex(3 + 2 * i + 1)));
+    if (match(L)) {
+      lua_pushvalue(L, lua_upvalueindex(3 + 2 * i));
+      lua_insert(L, 1);
+      lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+      return lua_gettop(L);
+    }
+  }
+  return luaL_error(L, "%s: no overload takes these %d arguments", lua_tostring(L, lua_upvalueindex(1)),
+                    lua_gettop(L));
+}
+
+}  // namespace
+
+// ---- errors and checks
+
+void LuaLogError(const std::string& text) { Debug::LogError(text); }
+
+int LuaUnbalancedCount() { return g_unbalanced.load(); }
+
+LuaStackCheck::~LuaStackCheck() {
+  int now = lua_gettop(L_);
+  if (now != top_) {
+    ++g_unbalanced;
+    Debug::LogError(std::string("Lua stack unbalanced in ") + where_ + ": top " + std::to_string(top_) + " became " +
+                    std::to_string(now));
+    lua_settop(L_, top_);
+  }
+}
+
+void LuaThrowArg(lua_State* L, int idx, const char* expected) {
+  char buf[256];
+  std::snprintf(buf, sizeof(buf), "bad argument #%d (%s expected, got %s)", idx, expected, luaL_typename(L, idx));
+  throw LuaArgError(buf);
+}
+
+void LuaThrowDestroyed(const LuaClassInfo* cls) {
+  throw NullReferenceError("The object of type '" + (cls ? cls->name : std::string("Object")) +
+                           "' has been destroyed but you are still trying to access it.");
+}
+
+namespace lua_detail {
+
+void CopyErrorText(char* out, const char* in) {
+  std::snprintf(out, kMaxErrorText, "%s", in ? in : "");
+}
+
+int RaiseNative(lua_State* L, const char* text) {
+  const char* where = lua_type(L, lua_upvalueindex(1)) == LUA_TSTRING ? lua_tostring(L, lua_upvalueindex(1)) : nullptr;
+  if (where)
+    lua_pushfstring(L, "%s: %s", where, text);
+  else
+    lua_pushstring(L, text);
+  lua_error(L);
+  __builtin_unreachable();
+}
+
+void PushThunk(lua_State* L, const std::string& qualified, const Overload& o) {
+  lua_pushlstring(L, qualified.data(), qualified.size());
+  void* ud = lua_newuserdata(L, o.bytes.size());
+  std::memcpy(ud, o.bytes.data(), o.bytes.size());
+  lua_pushcclosure(L, o.fn, 2);
+}
+
+void WriteOverloads(lua_State* L, int tableIdx, const std::string& qualified, const std::string& name,
+                    const std::vector<Overload>& overloads) {
+  if (overloads.size() == 1) {
+    PushThunk(L, qualified, overloads[0]);
+  } else {
+    lua_pushlstring(L, qualified.data(), qualified.size());
+    lua_pushinteger(L, static_cast<lua_Integer>(overloads.size()));
+    for (auto& o : overloads) {
+      PushThunk(L, qualified, o);
+      lua_pushlightuserdata(L, reinterpret_cast<void*>(o.match));
+    }
+    lua_pushcclosure(L, OverloadDispatch, 2 + 2 * static_cast<int>(overloads.size()));
+  }
+  lua_setfield(L, tableIdx, name.c_str());
+}
+
+void PushPath(lua_State* L, const std::string& path) {
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t dot = path.find('.', start);
+    std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    lua_getfield(L, -1, part.c_str());
+    if (!lua_istable(L, -1)) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushvalue(L, -1);
+      lua_setfield(L, -3, part.c_str());
+    }
+    lua_remove(L, -2);
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+}
+
+// Pushes the maker of a class's __index: given the methods and getters tables, the function that looks a
+// key up in the methods, then calls the getter of that name with the object.
+void PushIndexFunction(lua_State* L) {
+  static const char kSource[] =
+      "local methods, getters = ...\n"
+      "return function(self, key)\n"
+      "  local m = methods[key]\n"
+      "  if m ~= nil then return m end\n"
+      "  local g = getters[key]\n"
+      "  if g ~= nil then return g(self) end\n"
+      "  return nil\n"
+      "end\n";
+  luaL_loadbuffer(L, kSource, sizeof(kSource) - 1, "=index");
+}
+
+void PushClassMeta(lua_State* L, const LuaClassInfo* cls) {
+  lua_pushlightuserdata(L, const_cast<LuaClassInfo*>(cls));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  int mt = lua_gettop(L);
+  for (const char* t : {"methods", "getters", "setters"}) {
+    lua_newtable(L);
+    lua_setfield(L, mt, t);
+  }
+  // __index is a Lua function: LuaJIT runs a Lua metamethod far faster than a C one, and a method
+  // lookup is the hot path of every script call into native code.
+  PushIndexFunction(L);
+  lua_getfield(L, mt, "methods");
+  lua_getfield(L, mt, "getters");
+  lua_call(L, 2, 1);
+  lua_setfield(L, mt, "__index");
+  lua_getfield(L, mt, "setters");
+  lua_getfield(L, mt, "getters");
+  lua_pushstring(L, cls->name.c_str());
+  lua_pushcclosure(L, ObjNewIndex, 3);
+  lua_setfield(L, mt, "__newindex");
+  lua_pushcfunction(L, ObjGc);
+  lua_setfield(L, mt, "__gc");
+  lua_pushcfunction(L, ObjEq);
+  lua_setfield(L, mt, "__eq");
+  lua_pushcfunction(L, ObjToString);
+  lua_setfield(L, mt, "__tostring");
+  lua_pushstring(L, cls->name.c_str());
+  lua_setfield(L, mt, "__name");
+
+  // The class table at its global path holds the static functions; static properties go through its
+  // metatable.
+  PushPath(L, cls->name);
+  int ct = lua_gettop(L);
+  lua_pushvalue(L, ct);
+  lua_setfield(L, mt, "statics");
+  lua_newtable(L);
+  int cmt = lua_gettop(L);
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, mt, "sgetters");
+  lua_pushcclosure(L, StaticIndex, 1);
+  lua_setfield(L, cmt, "__index");
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, mt, "ssetters");
+  lua_pushcclosure(L, StaticNewIndex, 1);
+  lua_setfield(L, cmt, "__newindex");
+  lua_setmetatable(L, ct);
+  lua_settop(L, mt);
+
+  lua_pushlightuserdata(L, const_cast<LuaClassInfo*>(cls));
+  lua_pushvalue(L, mt);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void PushMemberTable(lua_State* L, const LuaClassInfo* cls, const char* which) {
+  PushClassMeta(L, cls);
+  lua_getfield(L, -1, which);
+  lua_remove(L, -2);
+}
+
+void InheritMembers(lua_State* L, const LuaClassInfo* cls, const LuaClassInfo* base) {
+  int top = lua_gettop(L);
+  lua_pushlightuserdata(L, const_cast<LuaClassInfo*>(base));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    Debug::LogError("LuaClass: bind the base class before " + cls->name);
+    lua_settop(L, top);
+    return;
+  }
+  int bmt = lua_gettop(L);
+  PushClassMeta(L, cls);
+  int mt = lua_gettop(L);
+  for (const char* t : {"methods", "getters", "setters"}) {
+    lua_getfield(L, bmt, t);
+    lua_getfield(L, mt, t);
+    lua_pushnil(L);
+    while (lua_next(L, -3)) {
+      lua_pushvalue(L, -2);
+      lua_rawget(L, -4);
+      bool has = !lua_isnil(L, -1);
+      lua_pop(L, 1);
+      if (!has) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -4);
+      } else {
+        lua_pop(L, 1);
+      }
+    }
+    lua_pop(L, 2);
+  }
+  lua_settop(L, top);
+}
+
+}  // namespace lua_detail
+
+// ---- objects
+
+void LuaEnsureClass(lua_State* L, const LuaClassInfo* cls) {
+  lua_detail::PushClassMeta(L, cls);
+  lua_pop(L, 1);
+}
+
+void LuaRegisterDynamicClass(const std::type_index& t, const LuaClassInfo* cls) {
+  std::lock_guard l(g_dynMutex);
+  DynMap()[t] = cls;
+}
+
+const LuaClassInfo* LuaDynamicClass(const std::type_index& t) {
+  std::lock_guard l(g_dynMutex);
+  auto it = DynMap().find(t);
+  return it == DynMap().end() ? nullptr : it->second;
+}
+
+bool LuaIsNull(lua_State* L, int idx) {
+  if (lua_isnoneornil(L, idx)) return true;
+  LuaBox* b = LuaToBox(L, idx);
+  return b && !b->Alive();
+}
+
+namespace {
+
+// Pushes the metatable of cls or of its nearest bound base in this state; false (nothing pushed) for none.
+bool PushBoundMeta(lua_State* L, const LuaClassInfo*& cls) {
+  for (; cls; cls = cls->base) {
+    lua_pushlightuserdata(L, const_cast<LuaClassInfo*>(cls));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+  }
+  return false;
+}
+
+void PushBox(lua_State* L, void* ptr, const LuaClassInfo* cls, std::shared_ptr<LifeToken> life,
+             std::shared_ptr<void> keep) {
+  lua_pushlightuserdata(L, &kObjectCacheKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  int cache = lua_gettop(L);
+  lua_pushlightuserdata(L, ptr);
+  lua_rawget(L, cache);
+  if (LuaBox* b = LuaToBox(L, -1); b && b->ptr == ptr && b->life == life && b->Alive()) {
+    lua_remove(L, cache);
+    return;
+  }
+  lua_pop(L, 1);
+  if (!PushBoundMeta(L, cls)) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  int mt = lua_gettop(L);
+  void* mem = lua_newuserdata(L, sizeof(LuaBox));
+  auto* box = new (mem) LuaBox();
+  box->cls = cls;
+  box->ptr = ptr;
+  box->life = std::move(life);
+  box->keep = std::move(keep);
+  lua_pushvalue(L, mt);
+  lua_setmetatable(L, -2);
+  lua_pushlightuserdata(L, ptr);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, cache);
+  lua_replace(L, cache);
+  lua_settop(L, cache);
+}
+
+}  // namespace
+
+void LuaPushObject(lua_State* L, Object* obj, const LuaClassInfo* staticClass) {
+  if (!obj || !obj->IsAlive()) {
+    lua_pushnil(L);
+    return;
+  }
+  const LuaClassInfo* cls = LuaDynamicClass(typeid(*obj));
+  if (!cls || !LuaClassIsA(cls, staticClass)) cls = staticClass;
+  PushBox(L, obj, cls, obj->life(), nullptr);
+}
+
+void LuaPushPlain(lua_State* L, void* ptr, const LuaClassInfo* cls, std::shared_ptr<void> keep) {
+  if (!ptr) {
+    lua_pushnil(L);
+    return;
+  }
+  PushBox(L, ptr, cls, nullptr, std::move(keep));
+}
+
+void* LuaCheckBox(lua_State* L, int idx, const LuaClassInfo* target, bool self) {
+  LuaBox* b = LuaToBox(L, idx);
+  if (!b) {
+    if (!self && lua_isnoneornil(L, idx)) return nullptr;
+    LuaThrowArg(L, idx, target->name.empty() ? "object" : target->name.c_str());
+  }
+  if (!b->Alive()) {
+    if (self) LuaThrowDestroyed(b->cls);
+    return nullptr;
+  }
+  if (b->cls == target) [[likely]]
+    return b->ptr;
+  if (b->cls->engineObject) {
+    if (LuaClassIsA(b->cls, target)) return b->ptr;
+  } else {
+    void* p = b->ptr;
+    for (const LuaClassInfo* c = b->cls; c; c = c->base) {
+      if (c == target) return p;
+      if (!c->upcast) break;
+      p = c->upcast(p);
+    }
+  }
+  LuaThrowArg(L, idx, target->name.c_str());
+}
+
+void LuaPushVector(lua_State* L, const char* meta, const float* v, int n, const char* const* keys) {
+  lua_createtable(L, 0, n);
+  for (int i = 0; i < n; ++i) {
+    lua_pushnumber(L, v[i]);
+    lua_setfield(L, -2, keys[i]);
+  }
+  char key[32];
+  std::snprintf(key, sizeof(key), "kestra.%s", meta);
+  lua_getfield(L, LUA_REGISTRYINDEX, key);
+  lua_setmetatable(L, -2);
+}
+
+bool LuaIsVector(lua_State* L, int idx, int n, const char* const* keys) {
+  if (lua_type(L, idx) != LUA_TTABLE) return false;
+  for (int i = 0; i < n; ++i) {
+    lua_getfield(L, idx, keys[i]);
+    bool ok = lua_type(L, -1) == LUA_TNUMBER || (i == 3 && keys[i][0] == 'a' && lua_isnil(L, -1));
+    lua_pop(L, 1);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void LuaCheckVector(lua_State* L, int idx, const char* what, float* out, int n, const char* const* keys) {
+  if (lua_type(L, idx) != LUA_TTABLE) LuaThrowArg(L, idx, what);
+  for (int i = 0; i < n; ++i) {
+    lua_getfield(L, idx, keys[i]);
+    int t = lua_type(L, -1);
+    lua_Number v = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    if (t == LUA_TNUMBER)
+      out[i] = static_cast<float>(v);
+    else if (t == LUA_TNIL && i == 3 && keys[i][0] == 'a')
+      out[i] = 1.0f;  // a colour without alpha is opaque
+    else
+      LuaThrowArg(L, idx, what);
+  }
+}
+
+// ---- references
+
+LuaFunctionRef LuaFunctionRef::FromStack(lua_State* L, int idx) {
+  if (lua_type(L, idx) != LUA_TFUNCTION) return {};
+  return Hold(L, idx);
+}
+
+LuaFunctionRef LuaFunctionRef::Hold(lua_State* L, int idx) {
+  if (lua_isnoneornil(L, idx)) return {};
+  auto core = LuaCoreOf(L);
+  if (!core) return {};
+  LuaFunctionRef r;
+  r.block_ = std::make_shared<Block>();
+  lua_pushvalue(L, idx);
+  r.block_->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  r.block_->core = core;
+  core->liveRefs++;
+  ++g_liveRefs;
+  return r;
+}
+
+LuaFunctionRef::Block::~Block() {
+  if (!core) return;
+  if (core->L) luaL_unref(core->L, LUA_REGISTRYINDEX, ref);
+  core->liveRefs--;
+  --g_liveRefs;
+}
+
+LuaFunctionRef::operator bool() const { return block_ && block_->core && block_->core->L; }
+
+lua_State* LuaFunctionRef::state() const { return *this ? block_->core->L : nullptr; }
+
+void LuaFunctionRef::Push(lua_State* L) const {
+  if (*this && block_->core->L == L)
+    lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
+  else if (*this && LuaCoreOf(L).get() == block_->core.get())
+    lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
+  else
+    lua_pushnil(L);
+}
+
+
+int LuaFunctionRef::LiveCount() { return g_liveRefs.load(); }
+
+// ---- calls
+
+bool LuaCallWithHandler(lua_State* L, int handler, int nargs, int nresults, const char* what) {
+  if (lua_pcall(L, nargs, nresults, handler) != 0) [[unlikely]] {
+    const char* msg = lua_tostring(L, -1);
+    std::string text = msg ? msg : "(error without a message)";
+    lua_settop(L, handler);
+    Debug::LogError(std::string(what) + ": " + text);
+    return false;
+  }
+  return true;
+}
+
+bool LuaProtectedCall(lua_State* L, int nargs, int nresults, const char* what) {
+  int fn = lua_gettop(L) - nargs;
+  LuaPushTraceback(L);
+  lua_insert(L, fn);
+  int status = lua_pcall(L, nargs, nresults, fn);
+  if (status != 0) [[unlikely]] {
+    const char* msg = lua_tostring(L, -1);
+    std::string text = msg ? msg : "(error without a message)";
+    lua_settop(L, fn - 1);
+    Debug::LogError(std::string(what) + ": " + text);
+    return false;
+  }
+  lua_remove(L, fn);
+  return true;
+}
+
+std::shared_ptr<LuaCore> LuaCoreOf(lua_State* L) {
+  lua_pushlightuserdata(L, &kCoreKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  auto* p = static_cast<LuaCore*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return p ? p->self.lock() : nullptr;
+}
+
+// ---- reader
+
+LuaFileReader::LuaFileReader() { g_reader = this; }
+LuaFileReader::~LuaFileReader() {
+  if (g_reader == this) g_reader = nullptr;
+}
+LuaFileReader* LuaFileReader::Instance() { return g_reader; }
+
+void LuaFileReader::AddSearchPath(std::string path) {
+  if (!paths_.empty()) paths_ += '\n';
+  paths_ += path;
+}
+
+std::optional<std::string> LuaFileReader::ReadFile(const std::string& fileName) {
+  std::string file = fileName;
+  if (file.size() < 4 || file.compare(file.size() - 4, 4, ".lua") != 0) file += ".lua";
+  std::istringstream paths(paths_);
+  std::string dir;
+  while (std::getline(paths, dir)) {
+    std::ifstream in(dir + "/" + file, std::ios::binary);
+    if (!in) continue;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  return std::nullopt;
+}
+
+// ---- state
+
+LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
+  lua_State* L = luaL_newstate();
+  if (!L) {
+    Debug::LogError("LuaState: cannot create a Lua state");
+    return;
+  }
+  core_->L = L;
+  core_->owner = this;
+  core_->self = core_;
+  lua_pushlightuserdata(L, &kCoreKey);
+  lua_pushlightuserdata(L, core_.get());
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_pushcfunction(L, Traceback);
+  if (luaL_ref(L, LUA_REGISTRYINDEX) != kLuaTracebackRef) Debug::LogError("LuaState: the message handler is misplaced");
+  lua_pushlightuserdata(L, &kObjectCacheKey);
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushliteral(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+
+  luaL_openlibs(L);
+  // ffi comes preloaded with LuaJIT: open it so that every state has it.
+  lua_getglobal(L, "require");
+  lua_pushliteral(L, "ffi");
+  lua_call(L, 1, 0);
+
+  // The C modules, linked into the program, so that one Lua runtime serves them all.
+  lua_getglobal(L, "package");
+  int package = lua_gettop(L);
+  lua_getfield(L, package, "preload");
+  struct Module {
+    const char* name;
+    lua_CFunction open;
+  };
+  for (Module m : {Module{"cjson", luaopen_cjson}, Module{"cjson.safe", luaopen_cjson_safe},
+                   Module{"lpeg", luaopen_lpeg}, Module{"socket.core", luaopen_socket_core},
+                   Module{"mime.core", luaopen_mime_core}}) {
+    lua_pushcfunction(L, m.open);
+    lua_setfield(L, -2, m.name);
+  }
+  lua_pop(L, 1);
+  // Modules come from the preloads and the script reader only: no search of the disk for Lua files or for
+  // C libraries (which would bring a second runtime).
+  lua_getfield(L, package, "loaders");
+  lua_newtable(L);
+  lua_rawgeti(L, -2, 1);  // the preload searcher
+  lua_rawseti(L, -2, 1);
+  lua_pushcfunction(L, ReaderSearcher);
+  lua_rawseti(L, -2, 2);
+  lua_setfield(L, package, "loaders");
+  lua_pop(L, 1);
+  lua_pushliteral(L, "");
+  lua_setfield(L, package, "path");
+  lua_pushliteral(L, "");
+  lua_setfield(L, package, "cpath");
+  lua_settop(L, 0);
+
+  lua_pushcfunction(L, IsNullFn);
+  lua_setglobal(L, "IsNull");
+  OpenValueTypes(L);
+  lua_settop(L, 0);
+}
+
+LuaState::~LuaState() {
+  Dispose();
+  if (core_) core_->owner = nullptr;
+}
+
+void LuaState::Start() { started_ = true; }
+
+bool LuaState::DoFile(const std::string& name) {
+  lua_State* L = this->L();
+  if (!L) return false;
+  LuaEntry entry(core_.get());
+  LuaStackCheck check(L, "LuaState::DoFile");
+  LuaFileReader* reader = LuaFileReader::Instance();
+  std::optional<std::string> src = started_ && reader ? reader->ReadFile(name) : std::nullopt;
+  if (!src) {
+    Debug::LogError("LuaState::DoFile: cannot open " + name + (started_ ? "" : " (the state is not started)"));
+    return false;
+  }
+  std::string chunk = "@" + name;
+  if (chunk.size() < 5 || chunk.compare(chunk.size() - 4, 4, ".lua") != 0) chunk += ".lua";
+  if (luaL_loadbuffer(L, src->data(), src->size(), chunk.c_str()) != 0) {
+    Debug::LogError(std::string("LuaState::DoFile: ") + lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return false;
+  }
+  return LuaProtectedCall(L, 0, 0, "DoFile");
+}
+
+bool LuaState::DoString(const std::string& source, const std::string& chunkName) {
+  lua_State* L = this->L();
+  if (!L) return false;
+  LuaEntry entry(core_.get());
+  LuaStackCheck check(L, "LuaState::DoString");
+  if (luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) != 0) {
+    Debug::LogError(std::string("LuaState::DoString: ") + lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return false;
+  }
+  return LuaProtectedCall(L, 0, 0, "DoString");
+}
+
+bool LuaState::Require(const std::string& name) {
+  lua_State* L = this->L();
+  if (!L) return false;
+  LuaEntry entry(core_.get());
+  LuaStackCheck check(L, "LuaState::Require");
+  lua_getglobal(L, "require");
+  lua_pushlstring(L, name.data(), name.size());
+  return LuaProtectedCall(L, 1, 0, "require");
+}
+
+bool LuaState::PushFunction(std::string_view name, bool reportMiss) const {
+  lua_State* L = this->L();
+  if (!L) return false;
+  int top = lua_gettop(L);
+  size_t dot = name.find('.');
+  lua_pushlstring(L, name.data(), dot == std::string_view::npos ? name.size() : dot);
+  lua_gettable(L, LUA_GLOBALSINDEX);
+  while (dot != std::string_view::npos) {
+    size_t start = dot + 1;
+    dot = name.find('.', start);
+    if (!lua_istable(L, -1)) break;
+    std::string_view part = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    lua_pushlstring(L, part.data(), part.size());
+    lua_gettable(L, -2);
+    lua_remove(L, -2);
+  }
+  if (dot == std::string_view::npos && lua_isfunction(L, -1)) [[likely]]
+    return true;
+  lua_settop(L, top);
+  if (reportMiss) Debug::LogWarning("Lua function not found: " + std::string(name));
+  return false;
+}
+
+LuaFunctionRef LuaState::GetFunction(const std::string& name, bool reportMiss) const {
+  lua_State* L = this->L();
+  if (!L) return {};
+  LuaEntry entry(core_.get());
+  LuaStackCheck check(L, "LuaState::GetFunction");
+  if (!PushFunction(name, reportMiss)) return {};
+  LuaFunctionRef r = LuaFunctionRef::FromStack(L, -1);
+  lua_pop(L, 1);
+  return r;
+}
+
+void LuaState::Collect() {
+  if (lua_State* L = this->L()) lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+int LuaState::MemoryKB() const {
+  lua_State* L = this->L();
+  return L ? lua_gc(L, LUA_GCCOUNT, 0) : 0;
+}
+
+void LuaState::Dispose() {
+  if (!core_ || !core_->L) return;
+  started_ = false;
+  if (core_->depth > 0) {
+    core_->closePending = true;
+    core_->keepAlive = core_;
+    return;
+  }
+  core_->CloseNow();
+}
+
+void LuaCore::CloseNow() {
+  if (!L) return;
+  closePending = false;
+  // Holders that live inside the state (routine drivers) let go first.
+  auto all = std::move(disposers);
+  disposers.clear();
+  for (auto& d : all) d();
+  lua_close(L);
+  L = nullptr;
+  owner = nullptr;
+  if (liveRefs > 0)
+    Debug::LogWarning("LuaState disposed while " + std::to_string(liveRefs) +
+                      " function references are still held (unbalanced)");
+}
+
+lua_CFunction LuaCJsonOpener() { return &luaopen_cjson; }
+lua_CFunction LuaCJsonSafeOpener() { return &luaopen_cjson_safe; }
+
+int LuaState::LiveReferenceCount() { return LuaFunctionRef::LiveCount(); }
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#pragma once
+// The Lua binding layer's state object over LuaJIT. A LuaState owns one lua_State; everything that outlives
+// a call (function references, routine drivers, delegates) holds the state's shared LuaCore, so that a
+// reference dropped after the state was disposed does nothing instead of touching freed memory.
+#include <lua.hpp>
+
+#include "engine/lua/LuaCore.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class LuaState;
+class MonoBehaviour;
+
+// The class-wide source reader: the state asks it for the bytes of every module it runs or requires. The
+// name it gets is the module path with "/" between its parts ("ui/login"), without a suffix. The base reads
+// "<path>/<name>.lua" from its search paths on disk; the framework installs a reader of its own.
+class LuaFileReader {
+ public:
+  // Becomes the class-wide reader; the previous one is forgotten.
+  LuaFileReader();
+  virtual ~LuaFileReader();
+  LuaFileReader(const LuaFileReader&) = delete;
+  LuaFileReader& operator=(const LuaFileReader&) = delete;
+
+  // The source bytes, or nullopt when the module is not found.
+  virtual std::optional<std::string> ReadFile(const std::string& fileName);
+  void AddSearchPath(std::string path);
+
+  // The installed reader, or null when none lives.
+  static LuaFileReader* Instance();
+
+ private:
+  std::string paths_;  // search paths joined by '\n'
+};
+
+class LuaFunctionRef;
+
+class LuaState {
+ public:
+  // Creates and opens a state: the standard libraries, ffi and bit, the preloaded C modules, the module
+  // searcher over the class-wide reader and the engine's null test. Not started yet.
+  LuaState();
+  ~LuaState();
+  LuaState(const LuaState&) = delete;
+  LuaState& operator=(const LuaState&) = delete;
+
+  lua_State* L() const { return core_ ? core_->L : nullptr; }
+  const std::shared_ptr<LuaCore>& core() const { return core_; }
+  bool started() const { return started_; }
+  bool disposed() const { return !core_ || !core_->L; }
+
+  // From here on modules are read through the reader.
+  void Start();
+  // Runs a module by name through the reader; an error is logged with its traceback. False on any failure.
+  bool DoFile(const std::string& name);
+  // Runs a chunk of source text; chunkName shows in error messages.
+  bool DoString(const std::string& source, const std::string& chunkName = "chunk");
+  // require(name) through the state's searchers; the module's value is dropped.
+  bool Require(const std::string& name);
+
+  // A function by plain ("main") or dotted ("DevHelper.sendGM") global name; an empty reference when it
+  // is not a function, reported as a warning when reportMiss is set.
+  LuaFunctionRef GetFunction(const std::string& name, bool reportMiss = true) const;
+  // Pushes the function of that name and returns true, or pushes nothing and returns false.
+  bool PushFunction(std::string_view name, bool reportMiss) const;
+
+  // Calls a global function by name with the given arguments, through the protected call. False when it is
+  // missing (reported when reportMiss) or raised an error (logged).
+  template <class... A>
+  bool CallFunction(std::string_view name, bool reportMiss, const A&... args) const;
+
+  void Collect();  // full garbage collection
+  int MemoryKB() const;
+  // References held into this state by native holders.
+  int LiveReferences() const { return core_ ? core_->liveRefs : 0; }
+  // Stops the state's frame routines, closes it, and reports references that native holders still keep.
+  void Dispose();
+
+  // The process-wide count of live function references (held by native code, in any state).
+  static int LiveReferenceCount();
+
+ private:
+  std::shared_ptr<LuaCore> core_;
+  bool started_ = false;
+};
+
+}  // namespace engine
+
+#include "engine/lua/LuaValue.h"
+
+namespace engine {
+
+template <class... A>
+bool LuaState::CallFunction(std::string_view name, bool reportMiss, const A&... args) const {
+  lua_State* L = this->L();
+  if (!L) return false;
+  LuaEntry entry(core_.get());
+  int base = lua_gettop(L);
+  LuaPushTraceback(L);
+  if (!PushFunction(name, reportMiss)) {
+    lua_settop(L, base);
+    return false;
+  }
+  (LuaValue<std::decay_t<A>>::Push(L, args), ...);
+  bool ok = LuaCallWithHandler(L, base + 1, static_cast<int>(sizeof...(A)), 0, "CallFunction");
+  lua_settop(L, base);
+  return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class Camera final : public Behaviour {
+ public:
+  // Where the camera renders; empty for the screen.
+  Ref<RenderTexture> targetTexture;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "engine/render/Texture.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+
+#include <algorithm>
+
+#include "engine/core/Debug.h"
+
+namespace engine {
+
+namespace {
+RenderTexture* g_active = nullptr;
+Ref<RenderTexture> g_activeRef;
+}  // namespace
+
+RenderTexture::RenderTexture(int width, int height, int depth) : depth_(depth) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  pixels_.assign(static_cast<size_t>(width_) * height_, Color32{0, 0, 0, 255});
+}
+
+RenderTexture* RenderTexture::active() { return g_activeRef ? g_active : nullptr; }
+void RenderTexture::set_active(RenderTexture* rt) {
+  g_active = rt;
+  g_activeRef = Ref<RenderTexture>(rt);
+}
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
+    : format_(format), mipChain_(mipChain) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  pixels_.assign(static_cast<size_t>(width_) * height_, Color32{205, 205, 205, 255});
+}
+
+Color32 Texture2D::GetPixel(int x, int y) const {
+  if (width_ == 0 || height_ == 0) return {};
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+void Texture2D::SetPixel(int x, int y, Color32 c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pixels_[static_cast<size_t>(y) * width_ + x] = c;
+}
+
+bool Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
+  RenderTexture* rt = RenderTexture::active();
+  if (!rt) {
+    Debug::LogError("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
+    return false;
+  }
+  int sx = static_cast<int>(source.x), sy = static_cast<int>(source.y);
+  int w = static_cast<int>(source.width), h = static_cast<int>(source.height);
+  if (sx < 0 || sy < 0 || sx + w > rt->width() || sy + h > rt->height()) {
+    Debug::LogError("Trying to read pixel out of bounds");
+    return false;
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      SetPixel(destX + x, destY + y, rt->pixels()[static_cast<size_t>(sy + y) * rt->width() + sx + x]);
+  return true;
+}
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+  std::vector<uint8_t> out;
+  if (width_ == 0 || height_ == 0) {
+    Debug::LogError("EncodeToPNG failed: the texture is empty");
+    return out;
+  }
+  const int channels = format_ == TextureFormat::RGB24 ? 3 : 4;
+  std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * channels);
+  for (int y = 0; y < height_; ++y) {
+    const Color32* src = &pixels_[static_cast<size_t>(height_ - 1 - y) * width_];
+    uint8_t* dst = &rows[static_cast<size_t>(y) * width_ * channels];
+    for (int x = 0; x < width_; ++x) {
+      dst[x * channels + 0] = src[x].r;
+      dst[x * channels + 1] = src[x].g;
+      dst[x * channels + 2] = src[x].b;
+      if (channels == 4) dst[x * channels + 3] = src[x].a;
+    }
+  }
+  auto sink = [](void* ctx, void* data, int size) {
+    auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+    auto* p = static_cast<uint8_t*>(data);
+    v->insert(v->end(), p, p + size);
+  };
+  if (!stbi_write_png_to_func(sink, &out, width_, height_, channels, rows.data(), width_ * channels)) {
+    Debug::LogError("EncodeToPNG failed");
+    out.clear();
+  }
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// CPU textures: a render target that cameras draw into and a readable 2D texture. Pixels are stored
+// row by row from the bottom row up, as the engine's texture coordinates run.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+enum class TextureFormat { RGBA32, ARGB32, RGB24 };
+
+class Texture : public Object {
+ public:
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ protected:
+  int width_ = 0;
+  int height_ = 0;
+};
+
+class RenderTexture final : public Texture {
+ public:
+  RenderTexture(int width, int height, int depth = 24);
+  int depth() const { return depth_; }
+  std::vector<Color32>& pixels() { return pixels_; }
+  const std::vector<Color32>& pixels() const { return pixels_; }
+
+  // The target that ReadPixels reads from; null for the screen.
+  static RenderTexture* active();
+  static void set_active(RenderTexture* rt);
+
+ private:
+  int depth_;
+  std::vector<Color32> pixels_;
+};
+
+class Texture2D final : public Texture {
+ public:
+  Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = true);
+  TextureFormat format() const { return format_; }
+  bool mipmap() const { return mipChain_; }
+
+  Color32 GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, Color32 c);
+  const std::vector<Color32>& pixels() const { return pixels_; }
+  // Copies the rectangle of the active render target to (destX, destY); false (logged) with no target.
+  bool ReadPixels(const Rect& source, int destX, int destY);
+  void Apply() {}
+  // PNG bytes, top row first; empty (logged) when encoding fails.
+  std::vector<uint8_t> EncodeToPNG() const;
+
+ private:
+  TextureFormat format_;
+  bool mipChain_;
+  std::vector<Color32> pixels_;
+};
+
+}  // namespace engine

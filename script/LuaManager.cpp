@@ -1,0 +1,138 @@
+#include "script/LuaManager.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/lua/LuaBinder.h"
+#include "engine/lua/LuaRoutines.h"
+
+namespace Velk {
+
+KESTRA_REGISTER_TYPE(LuaManager, "Velk.LuaManager", "MonoBehaviour") {
+  type.Field("luaBundlePrefix", &LuaManager::luaBundlePrefix);
+  type.Field("assetNamePrefix", &LuaManager::assetNamePrefix);
+}
+
+namespace {
+// The openers of the two JSON modules, taken once.
+lua_CFunction CJsonOpener() {
+  static const lua_CFunction f = engine::LuaCJsonOpener();
+  return f;
+}
+lua_CFunction CJsonSafeOpener() {
+  static const lua_CFunction f = engine::LuaCJsonSafeOpener();
+  return f;
+}
+}  // namespace
+
+void LuaManager::Awake() {
+  GameSingleton<LuaManager>::Awake();
+  // A second instance stays unregistered and makes no state of its own: the scripts run in the first.
+  if (Singleton() != this) return;
+  Kestra::ScriptHost::Set(this);
+
+  loader = std::make_unique<LuaBundleLoader>();
+  lua = std::make_unique<engine::LuaState>();
+  lua_State* L = lua->L();
+  if (!L) return;
+  OpenCJson();
+  lua_settop(L, 0);
+  engine::LuaBinder::BindAll(L);
+  // Script functions become native callbacks where they are passed (the binder's delegate conversion);
+  // the delegate factory needs no set-up of its own.
+  engine::LuaRoutines::Register(*lua, this);
+}
+
+void LuaManager::OnDestroy() {
+  Close();
+  if (Kestra::ScriptHost::Current() == this) Kestra::ScriptHost::Set(nullptr);
+  GameSingleton<LuaManager>::OnDestroy();
+}
+
+bool LuaManager::HasFunction(const std::string& name) {
+  return lua && static_cast<bool>(lua->GetFunction(name, false));
+}
+
+bool LuaManager::CallFunction(const std::string& name, const std::vector<Kestra::ScriptArg>& args) {
+  lua_State* L = lua ? lua->L() : nullptr;
+  if (!L) return false;
+  engine::LuaEntry entry(lua->core().get());
+  int base = lua_gettop(L);
+  engine::LuaPushTraceback(L);
+  if (!lua->PushFunction(name, true)) {
+    lua_settop(L, base);
+    return false;
+  }
+  for (const auto& a : args) {
+    std::visit([L](const auto& v) { engine::LuaValue<std::decay_t<decltype(v)>>::Push(L, v); }, a);
+  }
+  bool ok = engine::LuaCallWithHandler(L, base + 1, static_cast<int>(args.size()), 0, "CallFunction");
+  lua_settop(L, base);
+  return ok;
+}
+
+void LuaManager::InitStart() {
+  if (loader) loader->SetupLoadTable(luaBundlePrefix, assetNamePrefix);
+  if (lua) lua->Start();
+  StartLooper();
+}
+
+void LuaManager::DoFile(const std::string& module) {
+  if (lua) lua->DoFile(module);
+}
+
+void LuaManager::CallFunction(const std::string& funcName) {
+  if (lua) lua->CallFunction(funcName, true);
+}
+
+engine::LuaFunctionRef LuaManager::GetFunction(const std::string& funcName) {
+  engine::LuaFunctionRef fn = lua ? lua->GetFunction(funcName, true) : engine::LuaFunctionRef();
+  if (!fn) engine::Debug::LogError("LuaManager::GetFunction error!func == NULL!!param funcName=" + funcName);
+  return fn;
+}
+
+void LuaManager::LuaGC() {
+  if (lua) lua->Collect();
+}
+
+void LuaManager::UnloadAllLuaBundles() {
+  if (loader) loader->UnloadAllLuaBundles();
+}
+
+void LuaManager::Close() {
+  if (engine::LuaLooper* l = loop.Get()) {
+    l->Destroy();
+    loop.Reset();
+  }
+  if (lua) {
+    lua->Dispose();
+    lua.reset();
+  }
+  loader.reset();
+}
+
+void LuaManager::InitLuaPath() {
+  if (loader) loader->SetupLoadTable(luaBundlePrefix, assetNamePrefix);
+}
+
+void LuaManager::OpenLibs() { OpenCJson(); }
+
+void LuaManager::OpenCJson() {
+  lua_State* L = lua ? lua->L() : nullptr;
+  if (!L) return;
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_pushcfunction(L, CJsonOpener());
+  lua_call(L, 0, 1);
+  lua_setfield(L, -2, "cjson");
+  lua_pushcfunction(L, CJsonSafeOpener());
+  lua_call(L, 0, 1);
+  lua_setfield(L, -2, "cjson.safe");
+}
+
+void LuaManager::StartLooper() {
+  engine::LuaLooper* l = gameObject()->AddComponent<engine::LuaLooper>();
+  l->SetState(lua.get());
+  loop = engine::Ref<engine::LuaLooper>(l);
+}
+
+}  // namespace Velk

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "support/LuaFixture.h"
+
+namespace {
+
+using kestra_test::LuaTest;
+
+class LuaBinderTest : public LuaTest {
+ protected:
+  void SetUp() override {
+    LuaTest::SetUp();
+    go_ = engine::GameObject::Create("gizmo");
+    gadget_ = go_->AddComponent<lua_test::Gadget>();
+    lua_State* L = state_->L();
+    engine::LuaValue<lua_test::Gadget*>::Push(L, gadget_);
+    lua_setglobal(L, "gadget");
+  }
+  engine::GameObject* go_ = nullptr;
+  lua_test::Gadget* gadget_ = nullptr;
+};
+
+// Every function of binder_test.lua, each run on its own so that one failure names its case.
+TEST_F(LuaBinderTest, LuaAssertsCoverTheBinder) {
+  lua_State* L = state_->L();
+  ASSERT_TRUE(state_->DoString("binder_tests = require 'binder_test'", "=load"));
+  lua_getglobal(L, "binder_tests");
+  ASSERT_TRUE(lua_istable(L, -1));
+  std::vector<std::string> names;
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    names.push_back(lua_tostring(L, -2));
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  ASSERT_GE(names.size(), 10u);
+  for (auto& n : names) {
+    SCOPED_TRACE(n);
+    int live = lua_test::Tracked::live;
+    int top = Top();
+    log_->Clear();
+    EXPECT_TRUE(state_->CallFunction("binder_tests." + n, true)) << n;
+    for (auto& e : log_->entries()) ADD_FAILURE() << e.message;
+    EXPECT_EQ(Top(), top);
+    EXPECT_EQ(lua_test::Tracked::live, live) << "a destructor was skipped";
+  }
+  lua_pushnil(L);
+  lua_setglobal(L, "binder_tests");
+}
+
+TEST_F(LuaBinderTest, DestroyedObjectReadsAsNil) {
+  engine::GameObject* other = engine::GameObject::Create("other");
+  auto* held = other->AddComponent<lua_test::Gadget>();
+  engine::LuaValue<lua_test::Gadget*>::Push(state_->L(), held);
+  lua_setglobal(state_->L(), "held");
+  Run("heldObject = held.gameObject; assert(not IsNull(held))");
+  engine::Object::DestroyImmediate(other);
+  // Held by Lua: the null test, equality among destroyed objects, printing, and a clear error on use.
+  Run(R"(
+    assert(IsNull(held) and IsNull(heldObject))
+    assert(tostring(held) == "null")
+    local ok, err = pcall(held.Add, held, 1, 2)
+    assert(not ok and err:find("has been destroyed"), err)
+    ok, err = pcall(function() return held.count end)
+    assert(not ok and err:find("has been destroyed"), err)
+    -- Passed back to native code it is a null pointer.
+    assert(gadget:GetComponent("Tests.Gadget") == gadget)
+  )");
+  // Passed to Lua: a destroyed object is pushed as nil.
+  engine::GameObject* gone = engine::GameObject::Create("gone");
+  auto* c = gone->AddComponent<lua_test::Gadget>();
+  engine::Ref<lua_test::Gadget> ref(c);
+  engine::Object::DestroyImmediate(gone);
+  engine::LuaValue<engine::Ref<lua_test::Gadget>>::Push(state_->L(), ref);
+  EXPECT_TRUE(lua_isnil(state_->L(), -1));
+  lua_pop(state_->L(), 1);
+  auto fn = state_->GetFunction("IsNull");
+  ASSERT_TRUE(fn);
+  EXPECT_EQ(fn.Invoke<bool>(ref), std::optional<bool>(true));
+}
+
+TEST_F(LuaBinderTest, ANewObjectAtAReusedAddressGetsItsOwnUserdata) {
+  // The identity cache must not hand a dead object's userdata to a newcomer.
+  for (int i = 0; i < 20; ++i) {
+    engine::GameObject* go = engine::GameObject::Create("tmp");
+    auto* g = go->AddComponent<lua_test::Gadget>();
+    engine::LuaValue<lua_test::Gadget*>::Push(state_->L(), g);
+    lua_setglobal(state_->L(), ("g" + std::to_string(i)).c_str());
+    engine::Object::DestroyImmediate(go);
+  }
+  Run("for i = 0, 19 do assert(IsNull(_G['g' .. i])) end");
+}
+
+}  // namespace

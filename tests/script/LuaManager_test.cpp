@@ -1,0 +1,276 @@
+#include "script/LuaManager.h"
+
+#include <gtest/gtest.h>
+
+#include "FolderScriptAssets.h"
+#include "engine/lua/LuaRoutines.h"
+#include "script/LuaHelper.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using kestra_test::FolderScriptAssets;
+
+// A manager on its own object, its scripts in the bundle "lua_main" under the asset prefix "Lua/".
+class LuaManagerTest : public kestra_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Debug::SetConsoleOutput(false);
+    refs_ = engine::LuaState::LiveReferenceCount();
+    unbalanced_ = engine::LuaUnbalancedCount();
+    assets_ = std::make_shared<FolderScriptAssets>(dir_->path() + "/bundles");
+    assets_->manifest = std::vector<std::string>{"lua_main"};
+    LuaScriptAssets::Install(assets_);
+  }
+  void TearDown() override {
+    if (go_) engine::Object::DestroyImmediate(go_);
+    EXPECT_EQ(engine::LuaState::LiveReferenceCount(), refs_);
+    EXPECT_EQ(engine::LuaUnbalancedCount(), unbalanced_);
+    LuaScriptAssets::Install(nullptr);
+    EngineTest::TearDown();
+  }
+  void Script(const std::string& module, const std::string& text) {
+    assets_->Write("lua_main", "Lua/" + module + ".lua.bytes", text);
+  }
+  Velk::LuaManager* Wake() {
+    go_ = engine::GameObject::Create("LuaManager");
+    mgr_ = go_->AddComponent<Velk::LuaManager>();
+    mgr_->luaBundlePrefix = "lua_";
+    mgr_->assetNamePrefix = "Lua/";
+    return mgr_;
+  }
+  Velk::LuaManager* Start(const std::string& main) {
+    Script("main", main);
+    Wake()->InitStart();
+    mgr_->DoFile("main");
+    return mgr_;
+  }
+  lua_State* L() { return mgr_->lua->L(); }
+  int Top() { return lua_gettop(L()); }
+  double Number(const char* global) {
+    lua_getglobal(L(), global);
+    double v = lua_tonumber(L(), -1);
+    lua_pop(L(), 1);
+    return v;
+  }
+  int ErrorsWith(const std::string& text) {
+    int n = 0;
+    for (auto& e : log_->entries())
+      n += e.type == engine::LogType::Error && e.message.find(text) != std::string::npos;
+    return n;
+  }
+
+  std::shared_ptr<FolderScriptAssets> assets_;
+  engine::GameObject* go_ = nullptr;
+  Velk::LuaManager* mgr_ = nullptr;
+  int refs_ = 0, unbalanced_ = 0;
+};
+
+TEST_F(LuaManagerTest, JsonModulesAreLoadedBeforeAnySourceIsRead) {
+  Wake();
+  EXPECT_EQ(assets_->textReads, 0);
+  EXPECT_TRUE(mgr_->lua->DoString(R"(
+    local loaded = debug.getregistry()._LOADED
+    assert(type(loaded["cjson"]) == "table" and type(loaded["cjson.safe"]) == "table")
+    assert(require("cjson") == loaded["cjson"] and require("cjson.safe") == loaded["cjson.safe"])
+    assert(require("cjson").encode({1, 2}) == "[1,2]")
+    assert(require("cjson.safe").decode("{") == nil)
+  )"));
+  EXPECT_EQ(assets_->textReads, 0);
+  EXPECT_EQ(Top(), 0);
+  EXPECT_EQ(mgr_->GetObjectPoolSize(), 0);
+  EXPECT_EQ(mgr_->GetObjectPoolFree(), 0);
+}
+
+TEST_F(LuaManagerTest, MainRunsAndRequiresThroughTheBundles) {
+  Script("game/rules", "return { answer = 42 }");
+  Start(R"(
+    local rules = require "game.rules"
+    answer = rules.answer
+    DevHelper = { sendGM = function(cmd) lastGM = cmd end }
+    function OnMainStop() stopped = (stopped or 0) + 1 end
+    function logError(msg) lastError = msg end
+  )");
+  EXPECT_EQ(Number("answer"), 42);
+  mgr_->CallFunction("OnMainStop");
+  mgr_->CallFunction("logError", std::string("boom"));
+  lua_getglobal(L(), "lastError");
+  EXPECT_STREQ(lua_tostring(L(), -1), "boom");
+  lua_pop(L(), 1);
+  EXPECT_EQ(Number("stopped"), 1);
+  engine::LuaFunctionRef gm = mgr_->GetFunction("DevHelper.sendGM");
+  ASSERT_TRUE(gm);
+  EXPECT_TRUE(gm.Call(std::string("additem 1")));
+  lua_getglobal(L(), "lastGM");
+  EXPECT_STREQ(lua_tostring(L(), -1), "additem 1");
+  lua_pop(L(), 1);
+  EXPECT_EQ(Top(), 0);
+}
+
+TEST_F(LuaManagerTest, MissingFunctions) {
+  Start("x = 1");
+  log_->Clear();
+  EXPECT_FALSE(mgr_->GetFunction("DevHelper.SendLeaveFB"));
+  EXPECT_TRUE(log_->Contains("LuaManager::GetFunction error!func == NULL!!param funcName=DevHelper.SendLeaveFB"));
+  int errors = log_->ErrorCount();
+  mgr_->CallFunction("OnMainStop");  // only the binding layer's miss report, a warning
+  mgr_->CallFunction("OnMainRestart", 5);
+  EXPECT_EQ(log_->ErrorCount(), errors);
+  EXPECT_EQ(log_->Count("Lua function not found: OnMainStop"), 1);
+  EXPECT_EQ(Top(), 0);
+}
+
+TEST_F(LuaManagerTest, ScriptErrorsAreLoggedWithTracebackAndTheHostGoesOn) {
+  Script("broken", "local function inner() error('broken at load') end\ninner()");
+  Start(R"(
+    function Fails() local t = nil; return t.field end
+    frames = 0
+    function Update(dt)
+      frames = frames + 1
+      if frames <= 2 then error("update failed " .. frames) end
+    end
+    WrapLuaCoroutine(function()
+      WaitForSeconds(0.05)
+      error("routine failed")
+    end)
+  )");
+  log_->Clear();
+  mgr_->DoFile("broken");
+  EXPECT_EQ(ErrorsWith("broken at load"), 1);
+  EXPECT_EQ(ErrorsWith("stack traceback:"), 1);
+  EXPECT_TRUE(log_->Contains("broken.lua:1: in function 'inner'"));
+  mgr_->CallFunction("Fails");
+  EXPECT_EQ(ErrorsWith("attempt to index local 't'"), 1);
+  EXPECT_EQ(ErrorsWith("stack traceback:"), 2);
+  EXPECT_EQ(Top(), 0);
+  Frames(5);
+  EXPECT_EQ(Number("frames"), 5);  // the looper kept raising the event
+  EXPECT_EQ(ErrorsWith("update failed 1"), 1);
+  EXPECT_EQ(ErrorsWith("update failed 2"), 1);
+  EXPECT_EQ(ErrorsWith("routine failed"), 1);
+  EXPECT_EQ(ErrorsWith("stack traceback:"), 5);
+  EXPECT_EQ(Top(), 0);
+  EXPECT_EQ(engine::LuaRoutines::Pending(*mgr_->lua), 0);
+}
+
+TEST_F(LuaManagerTest, FrameRoutinesWaitOnTheEngine) {
+  Start(R"(
+    events = {}
+    local function mark(e) events[#events + 1] = e .. "@" .. Time.frameCount end
+    function LateUpdate() if not lateSeen then lateSeen = Time.frameCount end end
+    co = WrapLuaCoroutine(function()
+      mark("start")
+      Yield()
+      mark("yield")
+      WaitForSeconds(0.1)
+      mark("seconds")
+      WaitForEndOfFrame()
+      mark("end")
+      WaitForFixedUpdate()
+      mark("fixed")
+      coroutine.yield()
+      mark("plain")
+    end)
+    stopped = WrapLuaCoroutine(function() WaitForSeconds(0.02) never = true end)
+    StopCoroutine(stopped)
+    ok, err = pcall(WaitForSeconds, 1)
+  )");
+  Frames(12);
+  lua_State* L = this->L();
+  EXPECT_TRUE(mgr_->lua->DoString(R"(
+    assert(not ok and err:find("inside a coroutine"), err)
+    assert(not never)
+    local want = {"start", "yield", "seconds", "end", "fixed", "plain"}
+    for i, w in ipairs(want) do assert(events[i] and events[i]:find("^" .. w), tostring(events[i])) end
+    assert(#events == 6)
+    assert(coroutine.status(co) == "dead")
+  )"));
+  EXPECT_EQ(engine::LuaRoutines::Pending(*mgr_->lua), 0);
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaManagerTest, CloseReleasesEverythingAndTwiceIsNothing) {
+  Start(R"(
+    function Update() updates = (updates or 0) + 1 end
+    held = Velk.LuaHelper.Action(function() end)
+    WrapLuaCoroutine(function() WaitForSeconds(100) end)
+  )");
+  Frames(2);
+  EXPECT_GT(engine::LuaState::LiveReferenceCount(), refs_);
+  engine::Ref<engine::LuaLooper> loop = mgr_->loop;
+  log_->Clear();
+  mgr_->Close();
+  EXPECT_FALSE(mgr_->lua);
+  EXPECT_FALSE(mgr_->loader);
+  EXPECT_FALSE(mgr_->loop);
+  EXPECT_EQ(engine::LuaState::LiveReferenceCount(), refs_);
+  EXPECT_FALSE(log_->Contains("unbalanced"));
+  mgr_->Close();
+  Frames(2);
+  EXPECT_FALSE(loop);  // destroyed at the end of the frame
+  EXPECT_EQ(log_->ErrorCount(), 0);
+}
+
+TEST_F(LuaManagerTest, AScriptMayCloseItsOwnState) {
+  Start(R"(
+    function Update()
+      Velk.LuaManager.Singleton():Close()
+      after = true
+    end
+  )");
+  Frames(3);
+  EXPECT_FALSE(mgr_->lua);
+  EXPECT_EQ(engine::LuaState::LiveReferenceCount(), refs_);
+  EXPECT_EQ(log_->ErrorCount(), 0);
+}
+
+TEST_F(LuaManagerTest, DestroyingTheManagerClosesTheState) {
+  Start("function Update() end");
+  engine::Object::DestroyImmediate(go_);
+  go_ = nullptr;
+  EXPECT_EQ(Velk::LuaManager::Singleton(), nullptr);
+  EXPECT_EQ(engine::LuaState::LiveReferenceCount(), refs_);
+}
+
+TEST_F(LuaManagerTest, HelperFunctions) {
+  engine::GameObject* panel = engine::GameObject::Create("PanelRoot");
+  Velk::LuaHelper::RegisterService(Velk::LuaHelper::Service::PanelManager, [panel] { return panel; });
+  Start(R"(
+    local H = Velk.LuaHelper
+    assert(H.GetType("Velk.LuaManager").FullName == "Velk.LuaManager")
+    assert(H.GetType("Velk.LuaManager").Name == "LuaManager")
+    assert(H.GetType("Velk.Nothing") == nil)
+    assert(H.GetPanelManager().name == "PanelRoot")
+    assert(H.GetNetManager() == nil)
+    calls = {}
+    H.OnCallLuaFunc("abc", function(b) calls[#calls + 1] = "bytes " .. #b end)
+    H.OnCallLuaFunc("abcd", nil)
+    H.OnJsonCallFunc('{"token":"secret"}', function(d) calls[#calls + 1] = d end)
+    H.OnJsonCallFunc("", nil)
+    action = H.Action(function() calls[#calls + 1] = "action" end)
+    clicked = H.VoidDelegate(function(go) calls[#calls + 1] = "click " .. go.name end)
+  )");
+  Velk::LuaHelper::RegisterService(Velk::LuaHelper::Service::PanelManager, nullptr);
+  EXPECT_TRUE(log_->Contains("OnCallLuaFunc length:>>3"));
+  EXPECT_TRUE(log_->Contains("OnCallLuaFunc length:>>4"));
+  EXPECT_TRUE(log_->Contains("OnJsonCallback data:>> lenght:>>18"));
+  EXPECT_TRUE(log_->Contains("OnJsonCallback data:>> lenght:>>0"));
+  EXPECT_FALSE(log_->Contains("secret"));
+  lua_getglobal(L(), "action");
+  auto action = engine::LuaValue<std::function<void()>>::Check(L(), -1);
+  lua_getglobal(L(), "clicked");
+  auto clicked = engine::LuaValue<uikit::VoidDelegate>::Check(L(), -1);
+  lua_pop(L(), 2);
+  action();
+  clicked(panel);
+  EXPECT_TRUE(mgr_->lua->DoString(R"(
+    assert(calls[1] == "bytes 3" and calls[2] == '{"token":"secret"}', calls[1])
+    assert(calls[3] == "action" and calls[4] == "click PanelRoot", tostring(calls[4]))
+  )"));
+  EXPECT_EQ(Velk::LuaHelper::CharLength("h\xC3\xA9llo\xF0\x9F\x98\x80"), 7u);
+  action = nullptr;
+  clicked = nullptr;
+}
+
+}  // namespace
