@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
-#include <deque>
 #include <filesystem>
-#include <fstream>
+#include <list>
 #include <thread>
 
 #include "assets/BundlePath.h"
@@ -23,13 +21,17 @@ class DownloadWriterWorker {
   }
   void Start() {
     std::lock_guard lock(m_mutex);
-    if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+    StartLocked();
   }
-  void Enqueue(std::shared_ptr<DownloadFileWriter> writer) {
+  void Add(std::shared_ptr<DownloadFileWriter> writer) {
+    std::lock_guard lock(m_mutex);
+    StartLocked();
+    m_added.push_back(std::move(writer));
+  }
+  void Wake() {
     {
       std::lock_guard lock(m_mutex);
-      m_queue.push_back(std::move(writer));
-      if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+      m_woken = true;
     }
     m_wake.notify_one();
   }
@@ -44,27 +46,34 @@ class DownloadWriterWorker {
 
  private:
   DownloadWriterWorker() = default;
+  void StartLocked() {
+    if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+  }
   void Run() {
-    std::vector<std::shared_ptr<DownloadFileWriter>> batch;
+    std::list<std::shared_ptr<DownloadFileWriter>> active;
     while (true) {
       {
         std::unique_lock lock(m_mutex);
-        // Woken by each new writer; the timeout keeps the old fixed cadence as an upper bound.
         m_wake.wait_for(lock, std::chrono::milliseconds(DownloadFileWriter::kWorkerSleepMs),
-                        [this] { return m_stop || !m_queue.empty(); });
-        if (m_queue.empty() && m_stop) return;
-        batch.assign(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(m_queue.end()));
-        m_queue.clear();
+                        [this] { return m_stop || m_woken; });
+        m_woken = false;
+        active.splice(active.end(), m_added);
+        if (m_stop && active.empty()) return;
+        if (m_stop) {
+          // Ending the process: unfinished writers are dropped with their temporary files.
+          for (auto& writer : active) writer->Abort();
+          return;
+        }
       }
-      for (auto& writer : batch) writer->Write();
-      batch.clear();
+      for (auto it = active.begin(); it != active.end();) it = (*it)->Pump() ? active.erase(it) : std::next(it);
     }
   }
 
   std::mutex m_mutex;
   std::condition_variable m_wake;
-  std::deque<std::shared_ptr<DownloadFileWriter>> m_queue;
+  std::list<std::shared_ptr<DownloadFileWriter>> m_added;
   std::thread m_thread;
+  bool m_woken = false;
   bool m_stop = false;
 };
 
@@ -88,28 +97,36 @@ void DownloadFileWriter::StartWorker() { DownloadWriterWorker::Get().Start(); }
 void DownloadFileWriter::SetRequest(std::shared_ptr<engine::WebRequest> request) {
   m_request = std::move(request);
   if (!m_request) return;
-  if (m_expectedSize > 0) m_bytes.reserve(static_cast<std::size_t>(std::min(m_expectedSize, kMaxReserveBytes)));
-  // The sink runs on the main thread while the request is polled; the writer thread only sees the bytes
-  // after they were handed over under the queue's lock.
-  m_request->SetChunkSink([this](const std::uint8_t* data, std::size_t size) {
-    m_bytes.insert(m_bytes.end(), data, data + size);
-    if (!m_expectedMd5.empty()) m_md5.Update(data, size);
-  });
+  m_request->SetChunkSink([this](const std::uint8_t* data, std::size_t size) { OnChunk(data, size); });
+  DownloadWriterWorker::Get().Add(shared_from_this());
+}
+
+void DownloadFileWriter::OnChunk(const std::uint8_t* data, std::size_t size) {
+  bool wake = false;
+  {
+    std::lock_guard lock(m_mutex);
+    m_pending.insert(m_pending.end(), data, data + size);
+    if (!m_wakeSent && m_pending.size() >= kWakeBytes) wake = m_wakeSent = true;
+  }
+  if (wake) DownloadWriterWorker::Get().Wake();
 }
 
 void DownloadFileWriter::Observe() {
   if (IsFinished() || HasError() || GetState() != kIdle) return;
   if (!m_request || !m_request->isDone()) return;
+  m_request->SetChunkSink(nullptr);
   const long code = m_request->responseCode();
   if (m_request->isNetworkError() || code < 1 || code > 399) {
     Abort();
     m_finished.store(true, std::memory_order_release);
     return;
   }
-  if (!m_expectedMd5.empty()) m_receivedMd5 = m_md5.FinishHex();
-  m_request->SetChunkSink(nullptr);
+  {
+    std::lock_guard lock(m_mutex);
+    m_complete = true;
+  }
   m_state.store(kQueued, std::memory_order_release);
-  DownloadWriterWorker::Get().Enqueue(shared_from_this());
+  DownloadWriterWorker::Get().Wake();
 }
 
 bool DownloadFileWriter::HasError() const {
@@ -128,56 +145,79 @@ void DownloadFileWriter::SetError(const std::string& error) {
 }
 
 void DownloadFileWriter::Abort() {
-  std::lock_guard lock(m_mutex);
-  AbortLocked();
+  {
+    std::lock_guard lock(m_mutex);
+    m_aborted = true;
+    std::vector<std::uint8_t>().swap(m_pending);
+  }
+  std::lock_guard file(m_fileMutex);
+  DropTempFile();
 }
 
-void DownloadFileWriter::AbortLocked() {
+void DownloadFileWriter::DropTempFile() {
+  if (m_fileOpen) {
+    m_file.close();
+    m_fileOpen = false;
+  }
   std::error_code ec;
   fs::remove(m_tempPath, ec);
 }
 
-void DownloadFileWriter::Write() {
-  // Any file error ends this download with an error text; the thread goes on with the next one.
+bool DownloadFileWriter::Pump() {
+  std::lock_guard file(m_fileMutex);
+  bool complete = false;
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_aborted) return true;
+    m_writing.clear();
+    m_writing.swap(m_pending);
+    m_wakeSent = false;
+    complete = m_complete;
+  }
   try {
-    {
-      std::lock_guard lock(m_mutex);
+    if (!m_fileOpen) {
       const fs::path temp(m_tempPath);
       std::error_code ec;
       if (temp.has_parent_path()) fs::create_directories(temp.parent_path(), ec);
-      std::ofstream out(m_tempPath, std::ios::binary | std::ios::trunc);
-      if (!out) throw std::runtime_error("WriterError,can not create " + m_tempPath);
-      out.write(reinterpret_cast<const char*>(m_bytes.data()), static_cast<std::streamsize>(m_bytes.size()));
-      out.close();
-      if (!out) throw std::runtime_error("WriterError,can not write " + m_tempPath);
+      m_file.open(m_tempPath, std::ios::binary | std::ios::trunc);
+      if (!m_file) throw std::runtime_error("WriterError,can not create " + m_tempPath);
+      m_fileOpen = true;
     }
-    std::vector<std::uint8_t>().swap(m_bytes);
+    if (!m_writing.empty()) {
+      m_file.write(reinterpret_cast<const char*>(m_writing.data()), static_cast<std::streamsize>(m_writing.size()));
+      if (!m_file) throw std::runtime_error("WriterError,can not write " + m_tempPath);
+      if (!m_expectedMd5.empty()) m_md5.Update(m_writing.data(), m_writing.size());
+    }
+    if (!complete) return false;
+    m_file.close();
+    m_fileOpen = false;
+    if (!m_file) throw std::runtime_error("WriterError,can not write " + m_tempPath);
     m_state.store(kWritten, std::memory_order_release);
     FinishWrite();
   } catch (const std::exception& e) {
     SetError(e.what());
-    Abort();
+    DropTempFile();
   } catch (...) {
     SetError("WriterError");
-    Abort();
+    DropTempFile();
   }
-  std::vector<std::uint8_t>().swap(m_bytes);
+  std::vector<std::uint8_t>().swap(m_writing);
   m_finished.store(true, std::memory_order_release);
+  return true;
 }
 
 void DownloadFileWriter::FinishWrite() {
-  std::lock_guard lock(m_mutex);
   std::error_code ec;
   const auto length = fs::file_size(m_tempPath, ec);
   if (ec) throw fs::filesystem_error("WriterError,can not read the size of the file", m_tempPath, ec);
   if (m_expectedSize != 0 && static_cast<std::int64_t>(length) != m_expectedSize) {
-    AbortLocked();
-    m_error = kSizeError;
+    DropTempFile();
+    SetError(kSizeError);
     return;
   }
-  if (!m_expectedMd5.empty() && m_receivedMd5 != m_expectedMd5) {
-    AbortLocked();
-    m_error = kMd5Error;
+  if (!m_expectedMd5.empty() && m_md5.FinishHex() != m_expectedMd5) {
+    DropTempFile();
+    SetError(kMd5Error);
     return;
   }
   // rename replaces an existing target in one step.

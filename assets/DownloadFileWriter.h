@@ -1,11 +1,13 @@
 #pragma once
-// Puts one downloaded bundle into the cache. The body gathers in memory (and is hashed as it arrives) on the
-// main thread; once the request is done the writer queues itself for the one background writer thread,
-// which writes "<target>.temp", checks its size and md5 against the file info, moves it over the target
-// and deletes the bundle's other versions. The finished flag and the error text are read by the main
-// thread on later frames.
+// Puts one downloaded bundle into the cache. The main thread hands the body over chunk by chunk as it
+// arrives; the one background writer thread appends it to "<target>.temp" and hashes it meanwhile, so the
+// download, the write and the md5 overlap. Once the request is done the writer is queued to finish: the
+// thread checks the file's size and md5 against the file info, moves it over the target and deletes the
+// bundle's other versions. Every file error becomes the writer's error; the thread goes on with the
+// others. The finished flag and the error text are read by the main thread on later frames.
 #include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,8 +28,8 @@ class DownloadFileWriter : public std::enable_shared_from_this<DownloadFileWrite
   static constexpr const char* kMd5Error = "WriterError,file md5 not equal";
   // How long the writer thread sleeps when nothing wakes it.
   static constexpr int kWorkerSleepMs = 50;
-  // Memory reserved up front for the body at most, whatever the file info claims.
-  static constexpr std::int64_t kMaxReserveBytes = 256ll << 20;
+  // Received bytes that wake the writer thread before its sleep is over.
+  static constexpr std::size_t kWakeBytes = 256u << 10;
 
   enum State : int { kIdle = 0, kQueued = 1, kWritten = 2 };
 
@@ -40,10 +42,10 @@ class DownloadFileWriter : public std::enable_shared_from_this<DownloadFileWrite
 
   // Takes the body of the request through its chunk sink; call before the request is sent.
   void SetRequest(std::shared_ptr<engine::WebRequest> request);
-  // Main thread, every step: queues the body for writing once the request is done; a failed request
+  // Main thread, every step: once the request is done, queues the writer to finish; a failed request
   // aborts the writer and marks it finished.
   void Observe();
-  // Deletes the temporary file (and closes it) when there is one.
+  // Stops writing and deletes the temporary file.
   void Abort();
 
   bool IsFinished() const { return m_finished.load(std::memory_order_acquire); }
@@ -58,25 +60,35 @@ class DownloadFileWriter : public std::enable_shared_from_this<DownloadFileWrite
 
  private:
   friend class DownloadWriterWorker;
-  // On the writer thread.
-  void Write();
+  void OnChunk(const std::uint8_t* data, std::size_t size);
+  // On the writer thread: writes what has arrived; true once the writer is done with.
+  bool Pump();
   void FinishWrite();
-  void AbortLocked();
+  void DropTempFile();
   void SetError(const std::string& error);
 
-  std::string m_bundleName;
-  std::string m_tempPath;
-  std::string m_targetPath;
-  std::int64_t m_expectedSize;
+  const std::string m_bundleName;
+  const std::string m_tempPath;
+  const std::string m_targetPath;
+  const std::int64_t m_expectedSize;
   std::string m_expectedMd5;
   std::shared_ptr<engine::WebRequest> m_request;
-  std::vector<std::uint8_t> m_bytes;
+
+  mutable std::mutex m_mutex;  // the fields below up to the file
+  std::vector<std::uint8_t> m_pending;
+  bool m_complete = false;
+  bool m_aborted = false;
+  bool m_wakeSent = false;
+  std::string m_error;
+
+  std::mutex m_fileMutex;  // the temporary file, taken before m_mutex when both are needed
+  std::ofstream m_file;
+  bool m_fileOpen = false;
+  std::vector<std::uint8_t> m_writing;
   Md5Hasher m_md5;
-  std::string m_receivedMd5;
+
   std::atomic<int> m_state{kIdle};
   std::atomic<bool> m_finished{false};
-  mutable std::mutex m_mutex;  // the error text and the temporary file
-  std::string m_error;
 };
 
 }  // namespace Kestra
