@@ -13,6 +13,8 @@ struct ApplicationOptions {
   std::string version = "1.0.0";
   std::string productName = "Kestra";
   std::string companyName = "Kestra";
+  std::string identifier = "com.Kestra.Kestra";  // the application (package) identifier
+  std::string externalStorageDirectory;           // the device's shared storage, where "Android/obb" lives
   RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
 };
 
@@ -25,6 +27,7 @@ class Application {
   static const std::string& version() { return opts().version; }
   static const std::string& productName() { return opts().productName; }
   static const std::string& companyName() { return opts().companyName; }
+  static const std::string& identifier() { return opts().identifier; }
   static RuntimePlatform platform() { return opts().platform; }
   static bool isEditor() { return false; }
   static bool isPlaying() { return playing_; }

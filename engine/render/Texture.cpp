@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
@@ -7,6 +9,7 @@
 #include <algorithm>
 
 #include "engine/core/Debug.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
@@ -29,9 +32,38 @@ void RenderTexture::set_active(RenderTexture* rt) {
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
     : format_(format), mipChain_(mipChain) {
-  width_ = std::max(0, width);
-  height_ = std::max(0, height);
+  if (width < 0 || height < 0 || width > kMaxTextureSide || height > kMaxTextureSide) width = height = 0;
+  width_ = width;
+  height_ = height;
   pixels_.assign(static_cast<size_t>(width_) * height_, Color32{205, 205, 205, 255});
+}
+
+bool Texture2D::LoadImage(const std::vector<uint8_t>& encoded, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (encoded.empty() || encoded.size() > static_cast<size_t>(INT32_MAX)) return fail("no image data");
+  int w = 0, h = 0, comp = 0;
+  const auto* data = encoded.data();
+  int len = static_cast<int>(encoded.size());
+  if (!stbi_info_from_memory(data, len, &w, &h, &comp))
+    return fail(std::string("image does not decode: ") + stbi_failure_reason());
+  if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide)
+    return fail("image size " + std::to_string(w) + "x" + std::to_string(h) + " is out of range");
+  unsigned char* px = stbi_load_from_memory(data, len, &w, &h, &comp, 4);
+  if (!px) return fail(std::string("image does not decode: ") + stbi_failure_reason());
+  // The decoder gives rows from the top; the engine keeps them from the bottom.
+  pixels_.resize(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* src = px + static_cast<size_t>(y) * w * 4;
+    Color32* dst = &pixels_[static_cast<size_t>(h - 1 - y) * w];
+    for (int x = 0; x < w; ++x) dst[x] = {src[x * 4], src[x * 4 + 1], src[x * 4 + 2], src[x * 4 + 3]};
+  }
+  stbi_image_free(px);
+  width_ = w;
+  height_ = h;
+  return true;
 }
 
 Color32 Texture2D::GetPixel(int x, int y) const {
@@ -94,4 +126,10 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
   return out;
 }
 
+}  // namespace engine
+
+namespace engine {
+KESTRA_REGISTER_TYPE(Texture, "Texture", "Object") { type.Members({"width", "height"}); }
+KESTRA_REGISTER_TYPE(Texture2D, "Texture2D", "Texture") { type.Methods({"LoadImage", "GetPixel32", "EncodeToPNG"}); }
+KESTRA_REGISTER_TYPE(RenderTexture, "RenderTexture", "Texture") {}
 }  // namespace engine

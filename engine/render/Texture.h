@@ -12,6 +12,8 @@ namespace engine {
 
 enum class TextureFormat { RGBA32, ARGB32, RGB24 };
 
+constexpr int kMaxTextureSide = 16384;
+
 class Texture : public Object {
  public:
   int width() const { return width_; }
@@ -40,11 +42,15 @@ class RenderTexture final : public Texture {
 
 class Texture2D final : public Texture {
  public:
+  Texture2D() : Texture2D(0, 0) {}
   Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = true);
+  // Decodes PNG (or JPEG, BMP, TGA) bytes into the texture; false (the texture unchanged) when they don't decode.
+  bool LoadImage(const std::vector<uint8_t>& encoded, std::string* error = nullptr);
   TextureFormat format() const { return format_; }
   bool mipmap() const { return mipChain_; }
 
   Color32 GetPixel(int x, int y) const;
+  Color32 GetPixel32(int x, int y) const { return GetPixel(x, y); }
   void SetPixel(int x, int y, Color32 c);
   const std::vector<Color32>& pixels() const { return pixels_; }
   // Copies the rectangle of the active render target to (destX, destY); false (logged) with no target.

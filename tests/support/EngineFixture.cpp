@@ -1,6 +1,7 @@
 #include "support/EngineFixture.h"
 
 #include "core/Scheduler.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/scene/SceneManager.h"
 
 #include <atomic>
@@ -73,6 +74,8 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+  // Loaded bundles are process-wide: a test that leaves one open must not hand it to the next.
+  engine::AssetBundle::UnloadAllAssetBundles(true);
   engine_.reset();
   log_.reset();
   dir_.reset();

@@ -1,0 +1,192 @@
+#include "engine/assets/Assets.h"
+
+#include <cstring>
+#include <functional>
+#include <unordered_set>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Serialization.h"
+
+namespace engine {
+
+std::string TextAsset::text() const {
+  size_t skip = bytes_.size() >= 3 && bytes_[0] == 0xEF && bytes_[1] == 0xBB && bytes_[2] == 0xBF ? 3 : 0;
+  return std::string(reinterpret_cast<const char*>(bytes_.data()) + skip, bytes_.size() - skip);
+}
+
+float Material::GetFloat(const std::string& name) const {
+  auto it = floats_.find(name);
+  return it == floats_.end() ? 0.0f : it->second;
+}
+Color Material::GetColor(const std::string& name) const {
+  auto it = colors_.find(name);
+  return it == colors_.end() ? Color::white() : it->second;
+}
+Texture* Material::GetTexture(const std::string& name) const {
+  auto it = textures_.find(name);
+  return it == textures_.end() ? nullptr : it->second.Get();
+}
+bool Material::HasProperty(const std::string& name) const {
+  return floats_.count(name) || colors_.count(name) || textures_.count(name);
+}
+
+std::unique_ptr<ScriptableObject> ScriptableObject::CreateInstance(const std::string& typeName) {
+  const TypeInfo* t = TypeRegistry::Get().Find(typeName);
+  if (!t || !t->factory || !t->IsSubclassOf("ScriptableObject")) {
+    Debug::LogError("ScriptableObject.CreateInstance: '" + typeName + "' is not a ScriptableObject type");
+    return nullptr;
+  }
+  std::unique_ptr<Object> o = t->factory();
+  auto* so = dynamic_cast<ScriptableObject*>(o.get());
+  if (!so) return nullptr;
+  o.release();
+  return std::unique_ptr<ScriptableObject>(so);
+}
+
+// ---- manifest ----
+
+bool AssetBundleManifest::Read(const std::string& text, std::string& error) {
+  Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "the manifest is not a JSON object";
+    return false;
+  }
+  if (!j.contains("bundles") || !j["bundles"].is_array()) {
+    error = "the manifest has no \"bundles\" list";
+    return false;
+  }
+  if (j["bundles"].size() > kMaxManifestBundles) {
+    error = "the manifest lists too many bundles";
+    return false;
+  }
+  std::vector<Record> records;
+  std::map<std::string, size_t> index;
+  for (const Json& b : j["bundles"]) {
+    Record r;
+    if (!b.is_object() || !b.contains("name") || !b["name"].is_string() || b["name"].get<std::string>().empty()) {
+      error = "a manifest entry without a name";
+      return false;
+    }
+    r.name = b["name"].get<std::string>();
+    if (b.contains("hash")) {
+      if (!b["hash"].is_string()) {
+        error = "bundle " + r.name + ": \"hash\" is not a string";
+        return false;
+      }
+      r.hash = b["hash"].get<std::string>();
+    }
+    if (b.contains("crc")) {
+      if (!b["crc"].is_number_unsigned() || b["crc"].get<uint64_t>() > UINT32_MAX) {
+        error = "bundle " + r.name + ": \"crc\" is not a 32-bit unsigned number";
+        return false;
+      }
+      r.crc = static_cast<uint32_t>(b["crc"].get<uint64_t>());
+    }
+    if (b.contains("dependencies")) {
+      if (!b["dependencies"].is_array()) {
+        error = "bundle " + r.name + ": \"dependencies\" is not a list";
+        return false;
+      }
+      for (const Json& d : b["dependencies"]) {
+        if (!d.is_string()) {
+          error = "bundle " + r.name + ": a dependency is not a name";
+          return false;
+        }
+        r.dependencies.push_back(d.get<std::string>());
+      }
+    }
+    if (!index.emplace(r.name, records.size()).second) {
+      error = "bundle " + r.name + " is listed twice";
+      return false;
+    }
+    records.push_back(std::move(r));
+  }
+  records_ = std::move(records);
+  index_ = std::move(index);
+  return true;
+}
+
+std::string AssetBundleManifest::Write() const {
+  Json list = Json::array();
+  for (auto& r : records_)
+    list.push_back({{"name", r.name}, {"hash", r.hash}, {"crc", r.crc}, {"dependencies", r.dependencies}});
+  return Json{{"bundles", list}}.dump(1);
+}
+
+void AssetBundleManifest::Add(Record r) {
+  auto it = index_.find(r.name);
+  if (it != index_.end()) {
+    records_[it->second] = std::move(r);
+    return;
+  }
+  index_[r.name] = records_.size();
+  records_.push_back(std::move(r));
+}
+
+const AssetBundleManifest::Record* AssetBundleManifest::Find(const std::string& bundle) const {
+  auto it = index_.find(bundle);
+  return it == index_.end() ? nullptr : &records_[it->second];
+}
+
+std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
+  std::vector<std::string> out;
+  for (auto& r : records_) out.push_back(r.name);
+  return out;
+}
+
+std::vector<std::string> AssetBundleManifest::GetAllAssetBundlesWithVariant() const {
+  std::vector<std::string> out;
+  for (auto& r : records_)
+    if (r.name.find('.') != std::string::npos) out.push_back(r.name);
+  return out;
+}
+
+std::vector<std::string> AssetBundleManifest::GetDirectDependencies(const std::string& bundle) const {
+  const Record* r = Find(bundle);
+  return r ? r->dependencies : std::vector<std::string>{};
+}
+
+std::vector<std::string> AssetBundleManifest::GetAllDependencies(const std::string& bundle) const {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen{bundle};
+  // An explicit stack: a long dependency chain in a manifest must not exhaust the call stack.
+  std::vector<std::pair<const Record*, size_t>> stack;
+  if (const Record* r = Find(bundle)) stack.emplace_back(r, 0);
+  while (!stack.empty()) {
+    auto& [rec, next] = stack.back();
+    if (next >= rec->dependencies.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::string& dep = rec->dependencies[next++];
+    if (!seen.insert(dep).second) continue;
+    out.push_back(dep);
+    if (const Record* d = Find(dep)) stack.emplace_back(d, 0);
+  }
+  return out;
+}
+
+std::string AssetBundleManifest::GetAssetBundleHash(const std::string& bundle) const {
+  const Record* r = Find(bundle);
+  return r ? r->hash : std::string();
+}
+
+uint32_t AssetBundleManifest::GetAssetBundleCrc(const std::string& bundle) const {
+  const Record* r = Find(bundle);
+  return r ? r->crc : 0;
+}
+
+KESTRA_REGISTER_TYPE(TextAsset, "TextAsset", "Object") { type.Members({"text", "bytes"}); }
+KESTRA_REGISTER_TYPE(Shader, "Shader", "Object") {}
+KESTRA_REGISTER_TYPE(Material, "Material", "Object") {
+  type.Methods({"SetFloat", "GetFloat", "SetColor", "GetColor", "SetTexture", "GetTexture", "EnableKeyword",
+                "DisableKeyword", "IsKeywordEnabled", "HasProperty"});
+}
+KESTRA_REGISTER_TYPE(Sprite, "Sprite", "Object") {}
+KESTRA_REGISTER_TYPE(ScriptableObject, "ScriptableObject", "Object") {}
+KESTRA_REGISTER_TYPE(AssetBundleManifest, "AssetBundleManifest", "Object") {
+  type.Methods({"GetAllAssetBundles", "GetAllAssetBundlesWithVariant", "GetDirectDependencies",
+                "GetAllDependencies", "GetAssetBundleHash"});
+}
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+#pragma once
+// The engine's asset types as loaded from bundles: text, textures (RGBA8 pixels), shaders, materials,
+// sprites, scriptable objects and the bundle manifest. Assets are owned by the bundle they came from.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/render/Texture.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class TextAsset : public Object {
+ public:
+  TextAsset() = default;
+  explicit TextAsset(std::vector<uint8_t> data) : bytes_(std::move(data)) {}
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // The bytes as UTF-8 text; a leading byte-order mark is dropped.
+  std::string text() const;
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+class Shader : public Object {
+ public:
+  std::string source;
+  int renderQueue = 2000;
+  std::vector<std::string> properties;
+  std::vector<std::string> keywords;
+};
+
+class Material : public Object {
+ public:
+  Material() = default;
+  explicit Material(Shader* s) : shader(s) {}
+  Ref<Shader> shader;
+  int renderQueue = -1;  // -1: the shader's
+
+  void SetFloat(const std::string& name, float v) { floats_[name] = v; }
+  float GetFloat(const std::string& name) const;
+  void SetColor(const std::string& name, Color c) { colors_[name] = c; }
+  Color GetColor(const std::string& name) const;
+  void SetTexture(const std::string& name, Texture* t) { textures_[name] = Ref<Texture>(t); }
+  Texture* GetTexture(const std::string& name) const;
+  bool HasProperty(const std::string& name) const;
+  Color color() const { return GetColor("_Color"); }
+  void set_color(Color c) { SetColor("_Color", c); }
+  Texture* mainTexture() const { return GetTexture("_MainTex"); }
+  void set_mainTexture(Texture* t) { SetTexture("_MainTex", t); }
+  void EnableKeyword(const std::string& k) { keywords_.insert(k); }
+  void DisableKeyword(const std::string& k) { keywords_.erase(k); }
+  bool IsKeywordEnabled(const std::string& k) const { return keywords_.count(k) > 0; }
+  std::vector<std::string> shaderKeywords() const { return {keywords_.begin(), keywords_.end()}; }
+
+ private:
+  std::map<std::string, float> floats_;
+  std::map<std::string, Color> colors_;
+  std::map<std::string, Ref<Texture>> textures_;
+  std::set<std::string> keywords_;
+};
+
+class Sprite : public Object {
+ public:
+  Ref<Texture2D> texture;
+  Rect rect;             // in texture pixels
+  Vector2 pivot{0.5f, 0.5f};  // normalised
+  float pixelsPerUnit = 100;
+  Vector4 border;        // left, bottom, right, top
+};
+
+// Base of the game's data assets; subclasses register their fields with KESTRA_REGISTER_TYPE.
+class ScriptableObject : public Object {
+ public:
+  // A new instance of a registered ScriptableObject type; null (logged) for other names.
+  static std::unique_ptr<ScriptableObject> CreateInstance(const std::string& typeName);
+};
+
+// The list of bundles of a build with their dependencies. Bundles with a variant are named "base.variant".
+class AssetBundleManifest : public Object {
+ public:
+  struct Record {
+    std::string name;
+    std::string hash;
+    uint32_t crc = 0;
+    std::vector<std::string> dependencies;  // direct, in build order
+  };
+
+  // Reads the manifest document; false with the reason (nothing kept) when it is malformed.
+  bool Read(const std::string& json, std::string& error);
+  std::string Write() const;
+  void Add(Record r);
+
+  std::vector<std::string> GetAllAssetBundles() const;
+  std::vector<std::string> GetAllAssetBundlesWithVariant() const;
+  std::vector<std::string> GetDirectDependencies(const std::string& bundle) const;
+  // Every bundle reached through dependencies, depth first in build order, each once, never the bundle itself.
+  std::vector<std::string> GetAllDependencies(const std::string& bundle) const;
+  // The content hash as hex text; "" for an unknown bundle.
+  std::string GetAssetBundleHash(const std::string& bundle) const;
+  uint32_t GetAssetBundleCrc(const std::string& bundle) const;
+
+ private:
+  const Record* Find(const std::string& bundle) const;
+  std::vector<Record> records_;
+  std::map<std::string, size_t> index_;
+};
+
+constexpr size_t kMaxManifestBundles = 1u << 16;
+
+}  // namespace engine

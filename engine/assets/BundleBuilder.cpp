@@ -1,0 +1,374 @@
+#include "engine/assets/BundleBuilder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Md5.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+constexpr uint64_t kMaxPackageByteOffset = 1u << 20;
+constexpr uint64_t kMaxContentFileBytes = 1ull << 30;
+
+struct Build {
+  const BundleBuildOptions& opt;
+  BundleBuildResult result;
+  fs::path root;
+
+  void Error(const std::string& m) { result.errors.push_back(m); }
+
+  bool ReadFile(const fs::path& p, std::vector<uint8_t>& out) {
+    std::error_code ec;
+    auto size = fs::file_size(p, ec);
+    if (ec || size > kMaxContentFileBytes) {
+      Error("cannot read " + p.string() + (ec ? ": " + ec.message() : ": too large"));
+      return false;
+    }
+    std::ifstream in(p, std::ios::binary);
+    out.resize(static_cast<size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
+      Error("cannot read " + p.string());
+      return false;
+    }
+    return true;
+  }
+
+  bool WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes, uint64_t leading = 0) {
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    std::vector<char> pad(static_cast<size_t>(leading), 0);
+    if (!out || !out.write(pad.data(), static_cast<std::streamsize>(pad.size())) ||
+        !out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+      Error("cannot write " + p.string());
+      return false;
+    }
+    return true;
+  }
+};
+
+// Names become paths under the output folders: relative, "/"-separated, with no "." or ".." parts.
+bool SafeRelative(const std::string& p) {
+  if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos || p.find(':') != std::string::npos) return false;
+  std::stringstream ss(p);
+  std::string part;
+  while (std::getline(ss, part, '/'))
+    if (part.empty() || part == "." || part == "..") return false;
+  return p.back() != '/';
+}
+
+bool EndsWith(const std::string& s, const std::string& e) {
+  return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+std::string LowerCopy(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string StoredName(const std::string& logical) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : logical) h = (h ^ c) * 1099511628211ull;
+  static const char* hex = "0123456789abcdef";
+  std::string out = "s/";
+  for (int i = 15; i >= 0; --i) out += hex[(h >> (i * 4)) & 15];
+  return out;
+}
+
+bool Str(const Json& j, const char* key, std::string& out, std::string& err) {
+  if (!j.contains(key)) return true;
+  if (!j[key].is_string()) {
+    err = std::string("\"") + key + "\" is not a string";
+    return false;
+  }
+  out = j[key].get<std::string>();
+  return true;
+}
+
+bool StrList(const Json& j, const char* key, std::vector<std::string>& out, std::string& err) {
+  if (!j.contains(key)) return true;
+  if (!j[key].is_array()) {
+    err = std::string("\"") + key + "\" is not a list";
+    return false;
+  }
+  for (auto& e : j[key]) {
+    if (!e.is_string()) {
+      err = std::string("\"") + key + "\" holds something that is not a string";
+      return false;
+    }
+    out.push_back(e.get<std::string>());
+  }
+  return true;
+}
+
+struct FileSpec {
+  std::string path, name;
+  AssetKind kind = AssetKind::Text;
+};
+
+bool ReadFileSpec(const Json& f, FileSpec& spec, bool withKind, std::string& err) {
+  if (f.is_string()) {
+    spec.path = spec.name = f.get<std::string>();
+  } else if (f.is_object()) {
+    if (!Str(f, "path", spec.path, err)) return false;
+    spec.name = spec.path;
+    if (!Str(f, "name", spec.name, err)) return false;
+    std::string kind;
+    if (!Str(f, "kind", kind, err)) return false;
+    if (withKind && !kind.empty()) {
+      if (!AssetKindFromName(kind, spec.kind) || spec.kind == AssetKind::Manifest) {
+        err = "unknown kind '" + kind + "'";
+        return false;
+      }
+      return !spec.path.empty() || (err = "a file without a \"path\"", false);
+    }
+  } else {
+    err = "a file is neither a path nor an object";
+    return false;
+  }
+  if (spec.path.empty()) {
+    err = "a file without a \"path\"";
+    return false;
+  }
+  if (withKind) spec.kind = KindForFile(spec.name);
+  return true;
+}
+
+// Catches broken documents and images at build time rather than on the device.
+bool CheckContent(const FileSpec& spec, const std::vector<uint8_t>& bytes, std::string& err) {
+  switch (spec.kind) {
+    case AssetKind::Text:
+      return true;
+    case AssetKind::Texture: {
+      Texture2D t;
+      return t.LoadImage(bytes, &err);
+    }
+    default: {
+      Json j = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+      if (j.is_discarded() || !j.is_object()) {
+        err = "is not a JSON object";
+        return false;
+      }
+      if (spec.kind == AssetKind::Template && !j.contains("root")) {
+        err = "an object template needs a \"root\" object";
+        return false;
+      }
+      if (spec.kind == AssetKind::Scene && !j.contains("objects")) {
+        err = "a scene needs an \"objects\" list";
+        return false;
+      }
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+AssetKind KindForFile(const std::string& path) {
+  std::string p = LowerCopy(path);
+  for (auto [ext, kind] : std::initializer_list<std::pair<const char*, AssetKind>>{
+           {".prefab.json", AssetKind::Template}, {".prefab", AssetKind::Template},
+           {".scene.json", AssetKind::Scene},     {".scene", AssetKind::Scene},
+           {".mat.json", AssetKind::Material},    {".mat", AssetKind::Material},
+           {".shader.json", AssetKind::Shader},   {".shader", AssetKind::Shader},
+           {".sprite.json", AssetKind::Sprite},   {".asset.json", AssetKind::ScriptableObject},
+           {".asset", AssetKind::ScriptableObject}, {".png", AssetKind::Texture},
+           {".jpg", AssetKind::Texture},          {".jpeg", AssetKind::Texture},
+           {".bmp", AssetKind::Texture},          {".tga", AssetKind::Texture}})
+    if (EndsWith(p, ext)) return kind;
+  return AssetKind::Text;
+}
+
+BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
+  Build b{opt, {}, {}};
+  std::ifstream in(opt.buildFile);
+  if (!in) {
+    b.Error("cannot open the build file " + opt.buildFile);
+    return b.result;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  Json doc = Json::parse(ss.str(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_array()) {
+    b.Error(opt.buildFile + ": not a JSON object with a \"bundles\" list");
+    return b.result;
+  }
+  b.root = opt.contentRoot.empty() ? fs::path(opt.buildFile).parent_path() : fs::path(opt.contentRoot);
+  if (opt.outputDir.empty()) {
+    b.Error("no output folder");
+    return b.result;
+  }
+
+  struct Planned {
+    BuiltBundle info;
+    std::vector<BundleEntryData> entries;
+  };
+  std::vector<Planned> planned;
+  std::set<std::string> names;
+  for (const Json& jb : doc["bundles"]) {
+    Planned p;
+    std::string err, base, variant;
+    if (!jb.is_object() || !Str(jb, "name", base, err) || !Str(jb, "variant", variant, err) ||
+        !StrList(jb, "dependencies", p.info.dependencies, err)) {
+      b.Error("bundle " + base + ": " + (err.empty() ? "not an object" : err));
+      continue;
+    }
+    if (variant.find('.') != std::string::npos || base.find('.') != std::string::npos) {
+      b.Error("bundle " + base + ": a name or variant with a \".\" (the variant separator)");
+      continue;
+    }
+    p.info.name = variant.empty() ? base : base + "." + variant;
+    if (!SafeRelative(p.info.name) || p.info.name == kManifestBundleName || p.info.name == kFileInfoName) {
+      b.Error("bundle '" + p.info.name + "': not a usable bundle name");
+      continue;
+    }
+    if (!names.insert(p.info.name).second) {
+      b.Error("bundle " + p.info.name + " is listed twice");
+      continue;
+    }
+    if (!jb.contains("files") || !jb["files"].is_array()) {
+      b.Error("bundle " + p.info.name + ": no \"files\" list");
+      continue;
+    }
+    std::set<std::string> entryNames;
+    for (const Json& jf : jb["files"]) {
+      FileSpec spec;
+      if (!ReadFileSpec(jf, spec, true, err)) {
+        b.Error("bundle " + p.info.name + ": " + err);
+        continue;
+      }
+      if (!entryNames.insert(spec.name).second || spec.name.size() > UINT16_MAX) {
+        b.Error("bundle " + p.info.name + ": the asset name '" + spec.name + "' is repeated or too long");
+        continue;
+      }
+      std::vector<uint8_t> bytes;
+      if (!b.ReadFile(b.root / spec.path, bytes)) continue;
+      if (!CheckContent(spec, bytes, err)) {
+        b.Error("bundle " + p.info.name + ": " + spec.path + ": " + err);
+        continue;
+      }
+      p.entries.push_back({spec.kind, spec.name, std::move(bytes)});
+    }
+    planned.push_back(std::move(p));
+  }
+  for (auto& p : planned)
+    for (auto& d : p.info.dependencies)
+      if (!names.count(d)) b.Error("bundle " + p.info.name + ": the dependency " + d + " is not in the build");
+  if (!b.result.errors.empty()) return b.result;
+
+  fs::path out(opt.outputDir);
+  std::map<std::string, std::vector<uint8_t>> written;  // bundle name -> bytes
+  AssetBundleManifest manifest;
+  for (auto& p : planned) {
+    std::vector<uint8_t> bytes = WriteBundle(p.info.name, p.entries);
+    p.info.size = bytes.size();
+    p.info.crc = Crc32(bytes.data(), bytes.size());
+    p.info.md5 = Md5Hex(bytes.data(), bytes.size());
+    p.info.file = (out / p.info.name).string();
+    if (!b.WriteFile(p.info.file, bytes)) return b.result;
+    manifest.Add({p.info.name, p.info.md5, p.info.crc, p.info.dependencies});
+    b.result.bundles.push_back(p.info);
+    written[p.info.name] = std::move(bytes);
+  }
+  std::string mtext = manifest.Write();
+  std::vector<uint8_t> mbytes =
+      WriteBundle(kManifestBundleName, {{AssetKind::Manifest, kManifestAssetName, {mtext.begin(), mtext.end()}}});
+  BuiltBundle& m = b.result.manifest;
+  m.name = kManifestBundleName;
+  m.size = mbytes.size();
+  m.crc = Crc32(mbytes.data(), mbytes.size());
+  m.md5 = Md5Hex(mbytes.data(), mbytes.size());
+  m.file = (out / kManifestBundleName).string();
+  if (!b.WriteFile(m.file, mbytes)) return b.result;
+  std::vector<uint8_t> fileInfo;
+  bool hasFileInfo = static_cast<bool>(opt.fileInfo);
+  if (hasFileInfo) {
+    fileInfo = opt.fileInfo(b.result.bundles);
+    if (!b.WriteFile(out / kFileInfoName, fileInfo)) return b.result;
+  }
+
+  if (!opt.serverDir.empty()) {
+    fs::path server(opt.serverDir);
+    for (auto& [name, bytes] : written)
+      if (!b.WriteFile(server / name, bytes)) return b.result;
+    if (!b.WriteFile(server / kManifestBundleName, mbytes)) return b.result;
+    if (hasFileInfo && !b.WriteFile(server / kFileInfoName, fileInfo)) return b.result;
+  }
+
+  if (!opt.packageDir.empty()) {
+    Json pkg = doc.value("package", Json::object());
+    std::vector<std::string> shipped;
+    std::string err;
+    bool usePathMap = false;
+    uint64_t byteOffset = 0;
+    if (!pkg.is_object() || !StrList(pkg, "bundles", shipped, err)) {
+      b.Error("package: " + (err.empty() ? "not an object" : err));
+      return b.result;
+    }
+    if (pkg.contains("usePathMap")) {
+      if (!pkg["usePathMap"].is_boolean()) return b.Error("package: \"usePathMap\" is not a boolean"), b.result;
+      usePathMap = pkg["usePathMap"].get<bool>();
+    }
+    if (pkg.contains("byteOffset")) {
+      if (!pkg["byteOffset"].is_number_unsigned() || pkg["byteOffset"].get<uint64_t>() > kMaxPackageByteOffset)
+        return b.Error("package: \"byteOffset\" is not a number from 0 to " + std::to_string(kMaxPackageByteOffset)),
+               b.result;
+      byteOffset = pkg["byteOffset"].get<uint64_t>();
+    }
+    if (!pkg.contains("bundles"))
+      for (auto& bb : b.result.bundles) shipped.push_back(bb.name);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    const std::string folder = std::string(kPackageBundleFolder) + "/";
+    for (auto& name : shipped) {
+      auto it = written.find(name);
+      if (it == written.end()) return b.Error("package: the bundle " + name + " is not in the build"), b.result;
+      files.emplace_back(folder + name, it->second);
+    }
+    files.emplace_back(folder + kManifestBundleName, mbytes);
+    if (hasFileInfo) files.emplace_back(folder + kFileInfoName, fileInfo);
+    if (pkg.contains("files")) {
+      if (!pkg["files"].is_array()) return b.Error("package: \"files\" is not a list"), b.result;
+      for (const Json& jf : pkg["files"]) {
+        FileSpec spec;
+        if (!ReadFileSpec(jf, spec, false, err)) return b.Error("package: " + err), b.result;
+        if (!SafeRelative(spec.name) || spec.name == kPathMapFileName)
+          return b.Error("package: '" + spec.name + "' is not a usable file name"), b.result;
+        std::vector<uint8_t> bytes;
+        if (!b.ReadFile(b.root / spec.path, bytes)) return b.result;
+        files.emplace_back(spec.name, std::move(bytes));
+      }
+    }
+    Json keys = Json::array(), values = Json::array();
+    std::set<std::string> seen;
+    fs::path pdir(opt.packageDir);
+    for (auto& [logical, bytes] : files) {
+      if (!seen.insert(logical).second) return b.Error("package: '" + logical + "' is listed twice"), b.result;
+      std::string stored = usePathMap ? StoredName(logical) : logical;
+      if (!b.WriteFile(pdir / stored, bytes, byteOffset)) return b.result;
+      keys.push_back(logical);
+      values.push_back(stored);
+    }
+    Json map = {{"usePathMap", usePathMap},
+                {"byteOffset", byteOffset},
+                {"_pathMapKeys", keys},
+                {"_pathMapValues", values}};
+    std::string text = map.dump();
+    if (!b.WriteFile(pdir / kPathMapFileName, {text.begin(), text.end()})) return b.result;
+  }
+  b.result.ok = b.result.errors.empty();
+  return b.result;
+}
+
+}  // namespace engine

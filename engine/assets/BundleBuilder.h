@@ -1,0 +1,53 @@
+#pragma once
+// Builds asset bundles from a content folder as a build file describes them (docs/bundle-format.md), writes
+// the manifest bundle and the bundle file information, and lays out the package and server folders.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/assets/BundleFile.h"
+
+namespace engine {
+
+struct BuiltBundle {
+  std::string name;  // with its variant: "base.variant"
+  std::string file;  // where it was written
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  std::string md5;
+  std::vector<std::string> dependencies;
+};
+
+// Turns the records of the built bundles into the bytes of "file_info.txt"; supplied by the caller, because
+// the file's encoding belongs to the framework above the engine.
+using FileInfoEncoder = std::function<std::vector<uint8_t>(const std::vector<BuiltBundle>& bundles)>;
+
+struct BundleBuildOptions {
+  std::string buildFile;    // the JSON build file
+  std::string contentRoot;  // where the files' paths start; "" for the build file's folder
+  std::string outputDir;    // the bundles, the manifest bundle and "file_info.txt"
+  std::string packageDir;   // "" for none: the streaming-assets folder of the package
+  std::string serverDir;    // "" for none: the folder a bundle server serves
+  FileInfoEncoder fileInfo; // empty: no "file_info.txt" is written
+};
+
+struct BundleBuildResult {
+  bool ok = false;
+  std::vector<std::string> errors;
+  std::vector<BuiltBundle> bundles;  // in build-file order
+  BuiltBundle manifest;
+};
+
+constexpr const char* kManifestBundleName = "AssetBundle";
+constexpr const char* kManifestAssetName = "AssetBundleManifest";
+constexpr const char* kFileInfoName = "file_info.txt";
+constexpr const char* kPathMapFileName = "StreamAssetsFile.txt";
+constexpr const char* kPackageBundleFolder = "AssetBundle";
+
+BundleBuildResult BuildBundles(const BundleBuildOptions& options);
+
+// The kind a content file gets from its name when the build file names none.
+AssetKind KindForFile(const std::string& path);
+
+}  // namespace engine

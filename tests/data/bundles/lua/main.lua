@@ -1,0 +1,2 @@
+-- entry
+print_log("main")
