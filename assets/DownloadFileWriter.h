@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/Md5.h"
+#include "engine/core/Md5.h"
 
 namespace engine {
 class WebRequest;
@@ -85,7 +85,7 @@ class DownloadFileWriter : public std::enable_shared_from_this<DownloadFileWrite
   std::ofstream m_file;
   bool m_fileOpen = false;
   std::vector<std::uint8_t> m_writing;
-  Md5Hasher m_md5;
+  engine::Md5Hasher m_md5;
 
   std::atomic<int> m_state{kIdle};
   std::atomic<bool> m_finished{false};

@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "assets/Md5.h"
+#include "engine/core/Md5.h"
 #include "engine/web/WebRequest.h"
 #include "support/BundleServer.h"
 #include "support/EngineFixture.h"
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> Bytes(std::size_t n, int seed) {
   return v;
 }
 
-std::string Md5(const std::vector<std::uint8_t>& v) { return Kestra::Md5Hasher::Hex(v.data(), v.size()); }
+std::string Md5(const std::vector<std::uint8_t>& v) { return engine::Md5Hasher::Hex(v.data(), v.size()); }
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

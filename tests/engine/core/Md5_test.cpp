@@ -1,4 +1,4 @@
-#include "assets/Md5.h"
+#include "engine/core/Md5.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using Kestra::Md5Hasher;
+using engine::Md5Hasher;
 
 std::string Hex(const std::string& s) { return Md5Hasher::Hex(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
 
