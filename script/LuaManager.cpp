@@ -5,6 +5,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaRoutines.h"
+#include "script/LuaLog.h"
 
 namespace Velk {
 
@@ -35,6 +36,8 @@ void LuaManager::Awake() {
   lua = std::make_unique<engine::LuaState>();
   lua_State* L = lua->L();
   if (!L) return;
+  // The print functions exist before any script runs: every script may log.
+  LuaLog::OpenLibs(L);
   OpenCJson();
   lua_settop(L, 0);
   engine::LuaBinder::BindAll(L);
