@@ -1,13 +1,13 @@
 #include "assets/BundleFileInfo.h"
 
-#include "assets/AssetLog.h"
 #include "assets/BundleFileInfoFormat.h"
+#include "core/Logging.h"
 
 namespace Kestra {
 namespace {
 
 std::unique_ptr<BundleFileInfo> Fail(const std::string& message, std::string* error) {
-  AssetLog::Error(message);
+  LogSystem::GetLogger("AssetManager").LogError(message);
   if (error) *error = message;
   return nullptr;
 }

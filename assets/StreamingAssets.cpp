@@ -175,6 +175,16 @@ std::string StreamingAssets::FindFileStartWith(const std::string& prefix) {
   return "";
 }
 
+std::vector<std::string> StreamingAssets::FindFilesStartWith(const std::string& prefix) {
+  std::vector<std::string> found;
+  Data* d = Map();
+  if (!d) return found;
+  std::string p = Slashes(prefix);
+  for (auto& [k, v] : d->pathMap)
+    if (k.compare(0, p.size(), p) == 0) found.push_back(k);
+  return found;
+}
+
 int StreamingAssets::FileByteOffset() {
   Data* d = Map();
   return d ? d->byteOffset : 0;

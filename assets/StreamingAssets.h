@@ -38,6 +38,8 @@ class StreamingAssets {
   static std::string ReadAllText(const std::string& path);
   static std::string GetPhysicPath(const std::string& path);
   static std::string FindFileStartWith(const std::string& prefix);
+  // Every map key that starts with the prefix, in map order.
+  static std::vector<std::string> FindFilesStartWith(const std::string& prefix);
   static int FileByteOffset();
 
   // Forgets the map so that the next call starts up again (a new package, a restart, tests).

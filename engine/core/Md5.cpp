@@ -1,5 +1,6 @@
 #include "engine/core/Md5.h"
 
+#include <bit>
 #include <cstring>
 
 namespace engine {
@@ -14,10 +15,6 @@ constexpr std::uint32_t kSines[64] = {
     0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-constexpr int kShifts[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                             5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                             4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                             6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 
 inline std::uint32_t Rotl(std::uint32_t x, int c) { return (x << c) | (x >> (32 - c)); }
 
@@ -28,39 +25,100 @@ void Md5Hasher::Reset() {
   m_length = 0;
 }
 
+// The four rounds written out, so the compiler keeps everything in registers.
+#define KESTRA_MD5_STEP(f, a, b, c, d, x, t, s) \
+  a += f(b, c, d) + (x) + (t);                  \
+  a = Rotl(a, s) + b;
+#define KESTRA_MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define KESTRA_MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+#define KESTRA_MD5_H(x, y, z) ((x) ^ (y) ^ (z))
+#define KESTRA_MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
+
 void Md5Hasher::Block(const std::uint8_t* p) {
   std::uint32_t m[16];
-  for (int i = 0; i < 16; ++i)
-    m[i] = std::uint32_t(p[i * 4]) | std::uint32_t(p[i * 4 + 1]) << 8 | std::uint32_t(p[i * 4 + 2]) << 16 |
-           std::uint32_t(p[i * 4 + 3]) << 24;
-  std::uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-  for (int i = 0; i < 64; ++i) {
-    std::uint32_t f;
-    int g;
-    if (i < 16) {
-      f = (b & c) | (~b & d);
-      g = i;
-    } else if (i < 32) {
-      f = (d & b) | (~d & c);
-      g = (5 * i + 1) & 15;
-    } else if (i < 48) {
-      f = b ^ c ^ d;
-      g = (3 * i + 5) & 15;
-    } else {
-      f = c ^ (b | ~d);
-      g = (7 * i) & 15;
-    }
-    const std::uint32_t t = d;
-    d = c;
-    c = b;
-    b = b + Rotl(a + f + kSines[i] + m[g], kShifts[i]);
-    a = t;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(m, p, sizeof m);
+  } else {
+    for (int i = 0; i < 16; ++i)
+      m[i] = std::uint32_t(p[i * 4]) | std::uint32_t(p[i * 4 + 1]) << 8 | std::uint32_t(p[i * 4 + 2]) << 16 |
+             std::uint32_t(p[i * 4 + 3]) << 24;
   }
+  std::uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
+  KESTRA_MD5_STEP(KESTRA_MD5_F, a, b, c, d, m[0], kSines[0], 7)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, d, a, b, c, m[1], kSines[1], 12)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, c, d, a, b, m[2], kSines[2], 17)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, b, c, d, a, m[3], kSines[3], 22)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, a, b, c, d, m[4], kSines[4], 7)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, d, a, b, c, m[5], kSines[5], 12)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, c, d, a, b, m[6], kSines[6], 17)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, b, c, d, a, m[7], kSines[7], 22)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, a, b, c, d, m[8], kSines[8], 7)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, d, a, b, c, m[9], kSines[9], 12)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, c, d, a, b, m[10], kSines[10], 17)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, b, c, d, a, m[11], kSines[11], 22)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, a, b, c, d, m[12], kSines[12], 7)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, d, a, b, c, m[13], kSines[13], 12)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, c, d, a, b, m[14], kSines[14], 17)
+  KESTRA_MD5_STEP(KESTRA_MD5_F, b, c, d, a, m[15], kSines[15], 22)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, a, b, c, d, m[1], kSines[16], 5)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, d, a, b, c, m[6], kSines[17], 9)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, c, d, a, b, m[11], kSines[18], 14)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, b, c, d, a, m[0], kSines[19], 20)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, a, b, c, d, m[5], kSines[20], 5)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, d, a, b, c, m[10], kSines[21], 9)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, c, d, a, b, m[15], kSines[22], 14)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, b, c, d, a, m[4], kSines[23], 20)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, a, b, c, d, m[9], kSines[24], 5)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, d, a, b, c, m[14], kSines[25], 9)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, c, d, a, b, m[3], kSines[26], 14)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, b, c, d, a, m[8], kSines[27], 20)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, a, b, c, d, m[13], kSines[28], 5)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, d, a, b, c, m[2], kSines[29], 9)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, c, d, a, b, m[7], kSines[30], 14)
+  KESTRA_MD5_STEP(KESTRA_MD5_G, b, c, d, a, m[12], kSines[31], 20)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, a, b, c, d, m[5], kSines[32], 4)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, d, a, b, c, m[8], kSines[33], 11)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, c, d, a, b, m[11], kSines[34], 16)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, b, c, d, a, m[14], kSines[35], 23)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, a, b, c, d, m[1], kSines[36], 4)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, d, a, b, c, m[4], kSines[37], 11)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, c, d, a, b, m[7], kSines[38], 16)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, b, c, d, a, m[10], kSines[39], 23)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, a, b, c, d, m[13], kSines[40], 4)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, d, a, b, c, m[0], kSines[41], 11)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, c, d, a, b, m[3], kSines[42], 16)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, b, c, d, a, m[6], kSines[43], 23)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, a, b, c, d, m[9], kSines[44], 4)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, d, a, b, c, m[12], kSines[45], 11)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, c, d, a, b, m[15], kSines[46], 16)
+  KESTRA_MD5_STEP(KESTRA_MD5_H, b, c, d, a, m[2], kSines[47], 23)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, a, b, c, d, m[0], kSines[48], 6)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, d, a, b, c, m[7], kSines[49], 10)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, c, d, a, b, m[14], kSines[50], 15)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, b, c, d, a, m[5], kSines[51], 21)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, a, b, c, d, m[12], kSines[52], 6)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, d, a, b, c, m[3], kSines[53], 10)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, c, d, a, b, m[10], kSines[54], 15)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, b, c, d, a, m[1], kSines[55], 21)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, a, b, c, d, m[8], kSines[56], 6)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, d, a, b, c, m[15], kSines[57], 10)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, c, d, a, b, m[6], kSines[58], 15)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, b, c, d, a, m[13], kSines[59], 21)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, a, b, c, d, m[4], kSines[60], 6)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, d, a, b, c, m[11], kSines[61], 10)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, c, d, a, b, m[2], kSines[62], 15)
+  KESTRA_MD5_STEP(KESTRA_MD5_I, b, c, d, a, m[9], kSines[63], 21)
   m_state[0] += a;
   m_state[1] += b;
   m_state[2] += c;
   m_state[3] += d;
 }
+
+#undef KESTRA_MD5_STEP
+#undef KESTRA_MD5_F
+#undef KESTRA_MD5_G
+#undef KESTRA_MD5_H
+#undef KESTRA_MD5_I
 
 void Md5Hasher::Update(const std::uint8_t* data, std::size_t size) {
   std::size_t used = static_cast<std::size_t>(m_length % 64);
