@@ -565,7 +565,8 @@ DiagnosticsSystem::~DiagnosticsSystem() {
 }
 
 void DiagnosticsSystem::Awake() {
-  s_instance = engine::Ref<DiagnosticsSystem>(this);
+  // A second overlay (a boot scene loaded again) does not take over: the boot drops it.
+  if (!s_instance) s_instance = engine::Ref<DiagnosticsSystem>(this);
   engine::Object::DontDestroyOnLoad(gameObject());
   hotspot.hotKeys = hotKeys;
   hotspot.hotSpots = hotSpots;

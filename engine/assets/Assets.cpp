@@ -1,5 +1,6 @@
 #include "engine/assets/Assets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <unordered_set>
@@ -28,6 +29,40 @@ Texture* Material::GetTexture(const std::string& name) const {
 }
 bool Material::HasProperty(const std::string& name) const {
   return floats_.count(name) || colors_.count(name) || textures_.count(name);
+}
+
+namespace {
+// Every live shader in the order of making. Left alive at exit: built-in shaders outlive static teardown.
+std::vector<Shader*>& LiveShaders() {
+  static auto* live = new std::vector<Shader*>();
+  return *live;
+}
+}  // namespace
+
+Shader::Shader() { LiveShaders().push_back(this); }
+Shader::Shader(const std::string& name) : Shader() { set_name(name); }
+Shader::~Shader() {
+  auto& live = LiveShaders();
+  if (auto it = std::find(live.begin(), live.end(), this); it != live.end()) live.erase(it);
+}
+
+const std::vector<std::string>& Shader::BuiltinNames() {
+  static const std::vector<std::string> names = {"Standard",        "Unlit/Texture",  "Unlit/Color",
+                                                 "Unlit/Transparent", "UI/Default",   "Sprites/Default",
+                                                 "GUI/Text Shader", "Hidden/InternalErrorShader"};
+  return names;
+}
+
+Shader* Shader::Find(const std::string& name) {
+  // The built-in shaders are made on the first search and live for the process.
+  static const bool builtins = [] {
+    for (const std::string& n : BuiltinNames()) new Shader(n);
+    return true;
+  }();
+  (void)builtins;
+  for (Shader* s : LiveShaders())
+    if (s->IsAlive() && s->name() == name) return s;
+  return nullptr;
 }
 
 std::unique_ptr<ScriptableObject> ScriptableObject::CreateInstance(const std::string& typeName) {

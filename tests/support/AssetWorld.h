@@ -38,7 +38,7 @@ class AssetWorld : public EngineTest {
     engine::Debug::SetConsoleOutput(false);
     Kestra::AssetManager::Reset();
     engine::BundleBuildOptions o;
-    o.buildFile = std::string(KESTRA_TEST_DATA) + "/assetmgr/build.json";
+    o.buildFile = BuildFile();
     o.outputDir = *dir_ / "out";
     o.packageDir = dir_->path() + "/package";
     o.serverDir = *dir_ / "server";
@@ -69,6 +69,9 @@ class AssetWorld : public EngineTest {
     Kestra::StreamingAssets::Reset();
     EngineTest::TearDown();
   }
+
+  // The content the world is built from.
+  virtual std::string BuildFile() const { return std::string(KESTRA_TEST_DATA) + "/assetmgr/build.json"; }
 
   // The cache store looks for a packaged version under "AssetBundle/<name>-<md5>", while the builder ships
   // "AssetBundle/<name>": each packaged bundle is shipped under its versioned name as well.

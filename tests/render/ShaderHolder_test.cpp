@@ -1,0 +1,108 @@
+// The two shader holders over the "shaders" bundle of tests/data/shaders (its map names a shader twice,
+// gives one entry no asset name and one an asset that the bundle lacks) and the engine's search.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "assets/AssetManager.h"
+#include "engine/assets/AssetBundle.h"
+#include "render/ShaderHolder.h"
+#include "support/AssetWorld.h"
+#include "support/LogItemCapture.h"
+
+namespace {
+
+class ShaderHolderTest : public kestra_test::AssetWorld {
+ protected:
+  std::string BuildFile() const override { return std::string(KESTRA_TEST_DATA) + "/shaders/build.json"; }
+  void SetUp() override {
+    AssetWorld::SetUp();
+    holder().Clean();
+  }
+  void TearDown() override {
+    holder().Clean();
+    AssetWorld::TearDown();
+  }
+  static Velk::ShaderHolder& holder() { return Velk::ShaderHolder::Singleton(); }
+};
+
+TEST_F(ShaderHolderTest, BeforeTheManifestTheEngineAnswersAndNothingIsCached) {
+  ASSERT_FALSE(Kestra::AssetManager::HasManifest());
+  EXPECT_EQ(holder().AB(), nullptr);
+  EXPECT_EQ(holder().Find("Unlit/Texture"), engine::Shader::Find("Unlit/Texture"));
+  EXPECT_NE(holder().Find("Unlit/Texture"), nullptr);
+  // The bundle's shader is unknown to the engine before the bundle loads; that answer is not kept.
+  EXPECT_EQ(holder().Find("Pellux/MeshUIText"), nullptr);
+
+  Boot();
+  engine::Shader* text = holder().Find("Pellux/MeshUIText");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->source, "text");
+  EXPECT_NE(engine::AssetBundle::FindLoaded("shaders"), nullptr);
+  EXPECT_EQ(holder().Find("Pellux/MeshUIText"), text);
+}
+
+TEST_F(ShaderHolderTest, MapEntriesAndTheirFallbacks) {
+  Boot();
+  ASSERT_NE(holder().BM(), nullptr);
+  EXPECT_EQ(holder().BM()->data.size(), 5u);
+
+  // Two entries of one shader name: the first one's asset.
+  engine::Shader* dup = holder().Find("Pellux/Dup");
+  ASSERT_NE(dup, nullptr);
+  EXPECT_EQ(dup->source, "first");
+  // No asset name: the engine's shader.
+  EXPECT_EQ(holder().Find("Unlit/Texture"), engine::Shader::Find("Unlit/Texture"));
+  // An asset that the bundle lacks, and a name the map lacks: the engine knows neither, and that empty answer
+  // is kept even when such a shader turns up later.
+  for (const char* name : {"Pellux/Missing", "Pellux/NotInTheMap"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(holder().Find(name), nullptr);
+    engine::Shader late(name);
+    EXPECT_EQ(engine::Shader::Find(name), &late);
+    EXPECT_EQ(holder().Find(name), nullptr);
+  }
+}
+
+TEST_F(ShaderHolderTest, CleanForgetsTheAnswersAndTheBundle) {
+  Boot();
+  EXPECT_EQ(holder().Find("Pellux/Missing"), nullptr);
+  engine::AssetBundle* first = holder().AB();
+  ASSERT_NE(first, nullptr);
+
+  holder().Clean();
+  engine::Shader late("Pellux/Missing");
+  EXPECT_EQ(holder().Find("Pellux/Missing"), &late);
+  EXPECT_NE(holder().AB(), nullptr);
+  EXPECT_NE(holder().BM(), nullptr);
+}
+
+TEST_F(ShaderHolderTest, AShaderDestroyedWithItsBundleIsLookedUpAgain) {
+  Boot();
+  engine::Ref<engine::Shader> text(holder().Find("Pellux/MeshUIText"));
+  ASSERT_TRUE(static_cast<bool>(text));
+  // Unloaded with its assets behind the asset manager's back.
+  engine::AssetBundle::FindLoaded("shaders")->Unload(true);
+  ASSERT_FALSE(static_cast<bool>(text));
+  engine::Shader* again = holder().Find("Pellux/MeshUIText");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->source, "text");
+}
+
+TEST_F(ShaderHolderTest, ScriptHolderCachesEngineShadersAndLogsEveryMiss) {
+  kestra_test::ScopedLogItemCapture capture;
+  auto& scripts = DorvFramework::ShaderHolder::Singleton();
+  EXPECT_EQ(scripts.Get("Unlit/Color"), engine::Shader::Find("Unlit/Color"));
+  EXPECT_EQ(scripts.Get("Unlit/Color"), engine::Shader::Find("Unlit/Color"));
+
+  const std::string missing = "Pellux/ScriptsMiss";
+  EXPECT_EQ(scripts.Get(missing), nullptr);
+  EXPECT_EQ(scripts.Get(missing), nullptr);
+  EXPECT_EQ(capture->Count("ShaderHolder", Kestra::LogSeverity::Error, "Get shader error!Shader Not Exist:" + missing), 2);
+  // A miss is not kept: once the engine has the shader, it is found.
+  engine::Shader late(missing);
+  EXPECT_EQ(scripts.Get(missing), &late);
+}
+
+}  // namespace
