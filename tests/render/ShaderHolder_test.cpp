@@ -82,9 +82,11 @@ TEST_F(ShaderHolderTest, AShaderDestroyedWithItsBundleIsLookedUpAgain) {
   Boot();
   engine::Ref<engine::Shader> text(holder().Find("Pellux/MeshUIText"));
   ASSERT_TRUE(static_cast<bool>(text));
-  // Unloaded with its assets behind the asset manager's back.
+  // The bundle goes with its assets, and the asset framework starts over.
   engine::AssetBundle::FindLoaded("shaders")->Unload(true);
   ASSERT_FALSE(static_cast<bool>(text));
+  Kestra::AssetManager::Reset();
+  Boot();
   engine::Shader* again = holder().Find("Pellux/MeshUIText");
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->source, "text");
@@ -100,9 +102,14 @@ TEST_F(ShaderHolderTest, ScriptHolderCachesEngineShadersAndLogsEveryMiss) {
   EXPECT_EQ(scripts.Get(missing), nullptr);
   EXPECT_EQ(scripts.Get(missing), nullptr);
   EXPECT_EQ(capture->Count("ShaderHolder", Kestra::LogSeverity::Error, "Get shader error!Shader Not Exist:" + missing), 2);
-  // A miss is not kept: once the engine has the shader, it is found.
-  engine::Shader late(missing);
-  EXPECT_EQ(scripts.Get(missing), &late);
+  // A miss is not kept: once the engine has the shader, it is found; once it is gone, it is missed again.
+  {
+    engine::Shader late(missing);
+    EXPECT_EQ(scripts.Get(missing), &late);
+    EXPECT_EQ(scripts.Get(missing), &late);
+  }
+  EXPECT_EQ(scripts.Get(missing), nullptr);
+  EXPECT_EQ(capture->Count("ShaderHolder", Kestra::LogSeverity::Error, "Get shader error!Shader Not Exist:" + missing), 3);
 }
 
 }  // namespace
