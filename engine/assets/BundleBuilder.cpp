@@ -327,6 +327,11 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
                b.result;
       byteOffset = pkg["byteOffset"].get<uint64_t>();
     }
+    bool versionedNames = false;
+    if (pkg.contains("versionedNames")) {
+      if (!pkg["versionedNames"].is_boolean()) return b.Error("package: \"versionedNames\" is not a boolean"), b.result;
+      versionedNames = pkg["versionedNames"].get<bool>();
+    }
     if (!pkg.contains("bundles"))
       for (auto& bb : b.result.bundles) shipped.push_back(bb.name);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
@@ -334,7 +339,11 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
     for (auto& name : shipped) {
       auto it = written.find(name);
       if (it == written.end()) return b.Error("package: the bundle " + name + " is not in the build"), b.result;
-      files.emplace_back(folder + name, it->second);
+      std::string shippedName = name;
+      if (versionedNames)
+        for (auto& bb : b.result.bundles)
+          if (bb.name == name) shippedName += "-" + bb.md5;
+      files.emplace_back(folder + shippedName, it->second);
     }
     files.emplace_back(folder + kManifestBundleName, mbytes);
     if (hasFileInfo) files.emplace_back(folder + kFileInfoName, fileInfo);

@@ -61,6 +61,9 @@ class AssetWorld : public EngineTest {
     Kestra::BundleDownloadTask::StallTimeoutSeconds = 2;
   }
 
+  // The content a test world is built from; a fixture may name its own.
+  virtual std::string BuildFile() const { return std::string(KESTRA_TEST_DATA) + "/assetmgr/build.json"; }
+
   void TearDown() override {
     server_.Release();
     Kestra::AssetManager::Reset();
@@ -69,9 +72,6 @@ class AssetWorld : public EngineTest {
     Kestra::StreamingAssets::Reset();
     EngineTest::TearDown();
   }
-
-  // The content the world is built from.
-  virtual std::string BuildFile() const { return std::string(KESTRA_TEST_DATA) + "/assetmgr/build.json"; }
 
   // The cache store looks for a packaged version under "AssetBundle/<name>-<md5>", while the builder ships
   // "AssetBundle/<name>": each packaged bundle is shipped under its versioned name as well.

@@ -1,33 +1,57 @@
-// kestra-demo-server --port N: serves the demo game protocol on 127.0.0.1 until SIGINT or SIGTERM.
-// The first line on stdout is "listening 127.0.0.1:PORT" (with the port picked when N is 0).
+// kestra-demo-server [--port N] [--bundles DIR [--bundle-port M]]: serves the demo game protocol on
+// 127.0.0.1 and, with --bundles, the folder DIR over HTTP as the demo's bundle server, until SIGINT or
+// SIGTERM. The first line on stdout is "listening 127.0.0.1:PORT" and, with --bundles, the second is
+// "bundles http://127.0.0.1:PORT" (with the ports picked when N or M is 0).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "BundleFolderServer.h"
 #include "net/DemoServer.h"
 
+namespace {
+
+bool ParsePort(const char* text, long& out) {
+  char* end = nullptr;
+  out = std::strtol(text, &end, 10);
+  return *text != '\0' && *end == '\0' && out >= 0 && out <= 65535;
+}
+
+int Usage(const char* self) {
+  std::fprintf(stderr, "usage: %s [--port N] [--bundles DIR [--bundle-port M]]\n", self);
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  long port = 0;
+  long port = 0, bundlePort = 0;
+  std::string bundles;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      port = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || port < 0 || port > 65535) {
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
+      if (!ParsePort(argv[++i], port)) {
         std::fprintf(stderr, "bad port: %s\n", argv[i]);
         return 2;
       }
+    } else if (std::strcmp(argv[i], "--bundle-port") == 0 && hasValue) {
+      if (!ParsePort(argv[++i], bundlePort)) {
+        std::fprintf(stderr, "bad port: %s\n", argv[i]);
+        return 2;
+      }
+    } else if (std::strcmp(argv[i], "--bundles") == 0 && hasValue) {
+      bundles = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
-      return 2;
+      return Usage(argv[0]);
     }
   }
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);  // before the server's thread starts, so it inherits the mask
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);  // before the servers' threads start, so they inherit the mask
 
   Kestra::DemoServer server;
   std::string error;
@@ -35,10 +59,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot listen on port %ld: %s\n", port, error.c_str());
     return 1;
   }
+  kestra_demo::BundleFolderServer bundleServer;
+  if (!bundles.empty() && !bundleServer.Start(bundles, static_cast<int>(bundlePort), error)) {
+    std::fprintf(stderr, "cannot serve the bundles: %s\n", error.c_str());
+    return 1;
+  }
   std::printf("listening 127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
+  if (!bundles.empty()) std::printf("bundles http://127.0.0.1:%d\n", bundleServer.port());
   std::fflush(stdout);
   int sig = 0;
   sigwait(&set, &sig);
+  bundleServer.Stop();
   server.Stop();
   return 0;
 }

@@ -1,5 +1,9 @@
 #include "Host.h"
 
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "RunAccount.h"
 #include "core/Logging.h"
 #include "core/Scheduler.h"
 #include "engine/core/Debug.h"
@@ -95,7 +100,8 @@ void Apply(const InputEvent& ev) {
 }  // namespace
 
 const char* Usage() {
-  return "usage: kestra --package DIR --persistent DIR [--frames N | --seconds S] [--fps F] [--input FILE]";
+  return "usage: kestra --package DIR --persistent DIR [--frames N | --seconds S] [--fps F] [--input FILE]\n"
+         "              [--game-server HOST:PORT] [--bundle-server URL] [--quiet]";
 }
 
 bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -117,6 +123,12 @@ bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& 
       if (!value(out.persistent)) return false;
     } else if (a == "--input") {
       if (!value(out.inputFile)) return false;
+    } else if (a == "--game-server") {
+      if (!value(out.gameServer)) return false;
+    } else if (a == "--bundle-server") {
+      if (!value(out.bundleServer)) return false;
+    } else if (a == "--quiet") {
+      out.quiet = true;
     } else if (a == "--frames" || a == "--seconds" || a == "--fps") {
       if (!value(v)) return false;
       if (!ParseNumber(v, d) || d <= 0) {
@@ -142,26 +154,54 @@ bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& 
   return true;
 }
 
+namespace {
+
+int HostError(const std::string& message) {
+  std::fprintf(stderr, "kestra: %s\n", message.c_str());
+  return 1;
+}
+
+// The engine log as lines in a file, from any thread.
+class LogFileSink {
+ public:
+  explicit LogFileSink(const std::string& path) : out_(path, std::ios::trunc) {
+    id_ = engine::Debug::AddHandler([this](const std::string& m, const std::string& trace, engine::LogType t) {
+      std::lock_guard lock(mutex_);
+      out_ << "[" << engine::LogTypeName(t) << "] " << m << "\n";
+      if (!trace.empty()) out_ << trace << "\n";
+      out_.flush();
+    });
+  }
+  ~LogFileSink() { engine::Debug::RemoveHandler(id_); }
+
+ private:
+  std::mutex mutex_;
+  std::ofstream out_;
+  int id_ = 0;
+};
+
+}  // namespace
+
 int Run(const Options& options) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::is_directory(options.package, ec)) {
-    engine::Debug::LogError("kestra: package folder not found: " + options.package);
-    return 1;
-  }
+  if (!fs::is_directory(options.package, ec)) return HostError("package folder not found: " + options.package);
   fs::create_directories(options.persistent, ec);
-  if (ec) {
-    engine::Debug::LogError("kestra: cannot create the persistent folder " + options.persistent + ": " + ec.message());
-    return 1;
-  }
+  if (ec) return HostError("cannot create the persistent folder " + options.persistent + ": " + ec.message());
   std::multimap<long long, InputEvent> script;
   if (!options.inputFile.empty()) {
     std::string err;
-    if (!LoadInputScript(options.inputFile, script, err)) {
-      engine::Debug::LogError("kestra: " + err);
-      return 1;
-    }
+    if (!LoadInputScript(options.inputFile, script, err)) return HostError(err);
   }
+  std::unique_ptr<LogFileSink> logFile;
+  if (options.quiet) {
+    const std::string path = (fs::path(options.persistent) / "kestra.log").string();
+    logFile = std::make_unique<LogFileSink>(path);
+    engine::Debug::SetConsoleOutput(false);
+  }
+  RunAccount account;
+  account.SetSetting("gameServer", options.gameServer);
+  account.SetSetting("bundleServer", options.bundleServer);
 
   engine::EngineOptions eo;
   eo.app.streamingAssetsPath = fs::absolute(options.package).lexically_normal().string();
@@ -174,10 +214,8 @@ int Run(const Options& options) {
   // components start, and the loggers write to the engine log and the log file.
   Kestra::Scheduler::CreateAtStart();
   Kestra::LogSystem::InstallDefaultAppenders();
-  if (!eng.scenes().LoadBuildSettings(eo.app.streamingAssetsPath) || eng.scenes().buildScenes().empty()) {
-    engine::Debug::LogError("kestra: the package has no built-in scene (BuildSettings.json)");
-    return 1;
-  }
+  if (!eng.scenes().LoadBuildSettings(eo.app.streamingAssetsPath) || eng.scenes().buildScenes().empty())
+    return HostError("the package has no built-in scene (BuildSettings.json): " + options.package);
   if (!script.empty()) {
     eng.AddFrameStartHook([&script] {
       auto range = script.equal_range(engine::Time::frameCount());
@@ -185,22 +223,27 @@ int Run(const Options& options) {
     });
   }
   const std::string first = eng.scenes().buildScenes().front();
-  if (!engine::SceneManager::LoadScene(first)) return 1;
+  if (!engine::SceneManager::LoadScene(first)) return HostError("the first scene '" + first + "' cannot be loaded");
 
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
   const auto frameTime = std::chrono::duration<double>(1.0 / (options.fps > 0 ? options.fps : 60));
   auto next = start;
   long long frames = 0;
+  bool limitReached = false;
+  account.Started();
   while (!engine::Application::quitRequested()) {
     eng.Step();
     ++frames;
-    if (frames == 1 && engine::SceneManager::GetActiveScene() == nullptr) {
-      engine::Debug::LogError("kestra: the first scene '" + first + "' did not load");
-      return 1;
+    if (frames == 1 && engine::SceneManager::GetActiveScene() == nullptr)
+      return HostError("the first scene '" + first + "' did not load");
+    account.Observe();
+    if (account.ShouldStop()) break;
+    if ((options.frames > 0 && frames >= options.frames) ||
+        (options.seconds > 0 && std::chrono::duration<double>(clock::now() - start).count() >= options.seconds)) {
+      limitReached = true;
+      break;
     }
-    if (options.frames > 0 && frames >= options.frames) break;
-    if (options.seconds > 0 && std::chrono::duration<double>(clock::now() - start).count() >= options.seconds) break;
     next += std::chrono::duration_cast<clock::duration>(frameTime);
     auto now = clock::now();
     if (next > now)
@@ -208,9 +251,11 @@ int Run(const Options& options) {
     else
       next = now;
   }
+  const bool quit = engine::Application::quitRequested();
   eng.NotifyQuit();
   engine::PlayerPrefs::Save();
-  return engine::Application::quitRequested() ? engine::Application::exitCode() : 0;
+  if (account.gameRun()) return account.Finish(quit, limitReached);
+  return quit ? engine::Application::exitCode() : 0;
 }
 
 }  // namespace kestra_host

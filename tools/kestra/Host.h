@@ -12,13 +12,17 @@ struct Options {
   double seconds = -1;    // -1: no time limit
   double fps = 60;
   std::string inputFile;
+  std::string gameServer;    // "HOST:PORT", handed to the scripts as the setting "gameServer"
+  std::string bundleServer;  // a URL, handed to the scripts as the setting "bundleServer"
+  bool quiet = false;        // the engine log goes to PERSISTENT/kestra.log instead of stderr
 };
 
 // Parses argv; false with a message on bad arguments.
 bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& error);
 const char* Usage();
 
-// Runs the player loop on the package's first built-in scene. Returns the process exit code.
+// Runs the player loop on the package's first built-in scene. Returns the process exit code: for a game
+// (a boot scene with its boot component) 0 only when its scripts reported that every stage succeeded.
 int Run(const Options& options);
 
 }  // namespace kestra_host

@@ -1,0 +1,247 @@
+#include "RunAccount.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+#include "app/GameBoot.h"
+#include "assets/AssetBundleManager.h"
+#include "assets/AssetManager.h"
+#include "assets/StreamingAssets.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Time.h"
+#include "engine/lua/LuaBinder.h"
+#include "engine/lua/LuaClass.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/uikit/UIWidget.h"
+#include "script/LuaManager.h"
+
+namespace kestra_host {
+
+namespace {
+
+RunAccount* g_current = nullptr;
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+Velk::GameBoot* FindBoot() {
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  if (!scene) return nullptr;
+  for (engine::GameObject* root : scene->GetRootGameObjects())
+    if (auto* boot = root->GetComponentInChildren<Velk::GameBoot>()) return boot;
+  return nullptr;
+}
+
+double PeakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// The scripts' face of the account.
+struct HostFace {
+  static int Begin() { return g_current ? g_current->Begin() : 0; }
+  static void Stage(const std::string& name, int ok, const std::string& detail) {
+    if (g_current) g_current->Stage(name, ok != 0, detail);
+  }
+  static void Done() {
+    if (g_current) g_current->Done();
+  }
+  static std::string Setting(const std::string& name) { return g_current ? g_current->Setting(name) : std::string(); }
+};
+
+}  // namespace
+
+KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 90) {
+  engine::LuaClass<HostFace>(L, "KestraHost")
+      .StaticMethod("Begin", &HostFace::Begin)
+      .StaticMethod("Stage", &HostFace::Stage)
+      .StaticMethod("Done", &HostFace::Done)
+      .StaticMethod("Setting", &HostFace::Setting);
+}
+
+RunAccount::RunAccount() {
+  g_current = this;
+  logHandler_ = engine::Debug::AddHandler([this](const std::string& message, const std::string&, engine::LogType t) {
+    if (t == engine::LogType::Error || t == engine::LogType::Exception || t == engine::LogType::Assert)
+      OnEngineError(message);
+  });
+}
+
+RunAccount::~RunAccount() {
+  engine::Debug::RemoveHandler(logHandler_);
+  if (g_current == this) g_current = nullptr;
+}
+
+RunAccount* RunAccount::Current() { return g_current; }
+
+std::string RunAccount::Setting(const std::string& name) const {
+  auto it = settings_.find(name);
+  return it == settings_.end() ? std::string() : it->second;
+}
+
+void RunAccount::OnEngineError(const std::string& message) {
+  std::lock_guard lock(errorMutex_);
+  errors_.push_back(message);
+}
+
+void RunAccount::Started() { start_ = Clock::now(); }
+
+void RunAccount::Line(const std::string& stage, bool ok, const std::string& detail) {
+  ++stages_;
+  lastStage_ = stage;
+  std::printf("  run %d  %s  %-12s %s\n", std::max(runs_, 1), ok ? "ok  " : "FAIL", stage.c_str(), detail.c_str());
+  std::fflush(stdout);
+}
+
+void RunAccount::Fail(const std::string& reason) {
+  if (!failed_) {
+    failed_ = true;
+    stopFrame_ = engine::Time::frameCount() + kGraceFrames;
+    const std::string next = NextStage();
+    where_ = !next.empty()             ? "before stage " + Quoted(next)
+             : !lastStage_.empty() ? "after stage " + Quoted(lastStage_)
+                                   : "at the start";
+  }
+  if (failures_.size() < kMaxFailures) failures_.push_back(reason);
+}
+
+void RunAccount::TakeErrors() {
+  std::vector<std::string> errors;
+  {
+    std::lock_guard lock(errorMutex_);
+    errors.swap(errors_);
+  }
+  for (const std::string& e : errors) Fail("engine error: " + e);
+}
+
+std::string RunAccount::NextStage() const {
+  if (!seen_.logo) return "logo";
+  if (!seen_.manifest) return "manifest";
+  if (!seen_.fileInfo) return "file info";
+  if (!seen_.gameScene) return "game scene";
+  if (!seen_.resources) return "resources";
+  if (mainRuns_ < runs_) return "main";
+  return "";
+}
+
+bool RunAccount::ShouldStop() const { return failed_ && engine::Time::frameCount() >= stopFrame_; }
+
+void RunAccount::Observe() {
+  Velk::GameBoot* boot = FindBoot();
+  if (boot && boot->GetInstanceID() != bootId_) {
+    bootId_ = boot->GetInstanceID();
+    ++runs_;
+    seen_ = Seen{};
+    gameRun_ = true;
+    gameSceneName_ = boot->sceneName;
+    gameSceneBundle_ = boot->bundleName;
+    Line("boot", true, "scene " + Quoted(engine::SceneManager::GetActiveScene()->name()) + " from the package, frame " +
+                           std::to_string(engine::Time::frameCount()));
+  }
+  if (!gameRun_) return;
+  TakeErrors();
+  if (failed_) return;
+
+  if (boot && !seen_.logo) {
+    seen_.logo = true;
+    engine::GameObject* widgetObject = engine::GameObject::Find(Velk::GameBoot::kLogoWidgetPath);
+    auto* widget = widgetObject ? widgetObject->GetComponent<uikit::UITexture>() : nullptr;
+    engine::Texture* shown = widget ? widget->mainTexture() : nullptr;
+    if (shown) {
+      Line("logo", true, std::string(Velk::GameBoot::kLogoPath) + ", " + std::to_string(shown->width()) + "x" +
+                             std::to_string(shown->height()) + ", on " + Velk::GameBoot::kLogoWidgetPath);
+    } else if (!Kestra::StreamingAssets::Existed(Velk::GameBoot::kLogoPath)) {
+      Line("logo", true, "none in the package; the splash stays blank");
+    } else {
+      Line("logo", false, std::string("not shown on ") + Velk::GameBoot::kLogoWidgetPath);
+      Fail("the logo is in the package but not on the splash");
+      return;
+    }
+  }
+  // A boot disposes the manifest of the run before it first: the new one counts once that is gone.
+  if (!Kestra::AssetManager::HasManifest()) seen_.manifestDropped = true;
+  if (seen_.manifestDropped && !seen_.manifest && Kestra::AssetManager::HasManifest()) {
+    seen_.manifest = true;
+    const size_t n = Kestra::AssetManager::Manifest()->GetAllAssetBundles().size();
+    Line("manifest", true, Quoted(Velk::GameBoot::kManifestName) + ": " + std::to_string(n) + " bundles");
+  }
+  if (seen_.manifest && !seen_.fileInfo) {
+    if (const Kestra::BundleFileInfo* info = Kestra::AssetManager::BundleManager().FileInfo()) {
+      seen_.fileInfo = true;
+      int records = 0;
+      std::vector<std::string> bundles = Kestra::AssetManager::Manifest()->GetAllAssetBundles();
+      for (const std::string& b : bundles) records += info->GetMd5(b).empty() ? 0 : 1;
+      Line("file info", true,
+           std::to_string(records) + " of " + std::to_string(bundles.size()) + " bundles with size and md5");
+    }
+  }
+  engine::Scene* active = engine::SceneManager::GetActiveScene();
+  if (!seen_.gameScene && active && active->name() == gameSceneName_ && !boot) {
+    seen_.gameScene = true;
+    Line("game scene", true, Quoted(gameSceneName_) + " from bundle " + Quoted(gameSceneBundle_) + ", frame " +
+                                 std::to_string(engine::Time::frameCount()));
+  }
+  if (seen_.gameScene && !seen_.resources) {
+    Velk::LuaManager* lua = Velk::LuaManager::Singleton();
+    if (lua && lua->lua && lua->lua->started()) {
+      seen_.resources = true;
+      Line("resources", true, "resource manager ready; Lua state started");
+    }
+  }
+}
+
+int RunAccount::Begin() {
+  // The stages that led here were done within this frame: they come first.
+  Observe();
+  ++mainRuns_;
+  std::string detail = "first line of \"main\"";
+  if (mainRuns_ == 1) {
+    mainFrames = engine::Time::frameCount();
+    mainMs = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, ", %lld frames and %.1f ms after the start", mainFrames, mainMs);
+    detail += buf;
+  }
+  Line("main", true, detail);
+  return mainRuns_;
+}
+
+void RunAccount::Stage(const std::string& name, bool ok, const std::string& detail) {
+  Line(name, ok, detail);
+  if (!ok) Fail("stage " + Quoted(name) + " failed: " + detail);
+}
+
+void RunAccount::Done() { done_ = true; }
+
+int RunAccount::Finish(bool quit, bool limitReached) {
+  // Errors of the last frame count too.
+  TakeErrors();
+  if (!failed_ && !done_) {
+    const std::string where = lastStage_.empty() ? "before any stage" : "after stage " + Quoted(lastStage_);
+    if (limitReached)
+      Fail("the run reached its limit " + where + " without the script's report that every stage succeeded");
+    else if (quit)
+      Fail("the game quit " + where + " without the script's report that every stage succeeded");
+    else
+      Fail("the run ended " + where);
+  }
+  if (failed_) {
+    std::printf("kestra: FAILED %s:\n", where_.c_str());
+    for (std::string f : failures_) {
+      for (size_t at = f.find('\n'); at != std::string::npos; at = f.find('\n', at + 1)) f.insert(at + 1, "    ");
+      std::printf("  %s\n", f.c_str());
+    }
+    std::fflush(stdout);
+    return 1;
+  }
+  std::printf(
+      "kestra: every stage succeeded: %d runs, %d stages; boot to the first line of \"main\": %lld frames, %.1f ms; "
+      "peak RSS %.1f MB\n",
+      runs_, stages_, mainFrames, mainMs, PeakRssMb());
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace kestra_host

@@ -1,0 +1,91 @@
+#pragma once
+// The host's account of a game run, printed to stdout one line a stage as the stage completes.
+//
+// The host watches the stages before the scripts run (boot scene, logo, manifest, file info, game scene,
+// resources) itself, each time a boot scene comes up. The scripts report theirs through the Lua table
+// "KestraHost": Begin() on the first line of "main" (it returns the run's number, 1 and then 2 after a
+// restart), Stage(name, ok, detail), Setting(name) for the host's settings, and Done() once every stage
+// succeeded. The first engine error, a failed stage, or the end of a game run before Done() fails it.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kestra_host {
+
+class RunAccount {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  RunAccount();
+  ~RunAccount();
+  RunAccount(const RunAccount&) = delete;
+  RunAccount& operator=(const RunAccount&) = delete;
+
+  // The account of the running host, or null.
+  static RunAccount* Current();
+
+  void SetSetting(const std::string& name, const std::string& value) { settings_[name] = value; }
+  std::string Setting(const std::string& name) const;
+
+  // Called just before the first frame: the boot clock starts.
+  void Started();
+  // Called after every frame's updates: the host's own stages.
+  void Observe();
+
+  // The scripts' reports.
+  int Begin();
+  void Stage(const std::string& name, bool ok, const std::string& detail);
+  void Done();
+
+  // A game run: a boot component was seen.
+  bool gameRun() const { return gameRun_; }
+  bool failed() const { return failed_; }
+  // A failed run goes on for a few frames, so that the errors that follow the first one are seen too.
+  bool ShouldStop() const;
+  bool done() const { return done_; }
+  // Prints the closing line; returns the exit code of the run (0 only when every stage succeeded).
+  int Finish(bool quit, bool limitReached);
+
+  // The first line of "main" in the first run: frames and milliseconds from the start.
+  long long mainFrames = -1;
+  double mainMs = -1;
+
+ private:
+  struct Seen {
+    bool manifestDropped = false, logo = false, manifest = false, fileInfo = false, gameScene = false, resources = false;
+  };
+  void Line(const std::string& stage, bool ok, const std::string& detail);
+  static constexpr int kGraceFrames = 10;
+  static constexpr size_t kMaxFailures = 5;
+
+  void Fail(const std::string& reason);
+  void OnEngineError(const std::string& message);
+  void TakeErrors();
+  // The host's stage that the run waits for; "" when they are all done.
+  std::string NextStage() const;
+
+  std::map<std::string, std::string> settings_;
+  Clock::time_point start_{};
+  int runs_ = 0;      // boot scenes seen
+  int mainRuns_ = 0;  // runs of "main"
+  int bootId_ = 0;    // instance id of the boot component of the current run
+  Seen seen_;
+  std::string gameSceneName_;
+  std::string gameSceneBundle_;
+  int stages_ = 0;
+  bool gameRun_ = false;
+  bool failed_ = false;
+  bool done_ = false;
+  std::string lastStage_;
+  std::vector<std::string> failures_;
+  std::string where_;
+  long long stopFrame_ = 0;
+  int logHandler_ = 0;
+  mutable std::mutex errorMutex_;
+  std::vector<std::string> errors_;  // engine errors, from any thread; read on the main thread
+};
+
+}  // namespace kestra_host
