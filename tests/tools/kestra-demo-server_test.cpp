@@ -8,12 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <httplib.h>
 
 #include "net/DemoServer.h"
 #include "net/FrameReassembler.h"
 #include "net/MsgHandler.h"
+#include "support/EngineFixture.h"
 
 extern char** environ;
 
@@ -32,25 +37,58 @@ bool ReadUntil(int fd, std::string& data, const std::function<bool(const std::st
   return true;
 }
 
+// The server program with its stdout on a pipe; SIGTERM at Stop, which expects it to exit 0.
+class ServerProcess {
+ public:
+  bool Start(std::vector<std::string> args) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::string exe = KESTRA_BINARY_DIR "/tools/kestra-demo-server";
+    args.insert(args.begin(), exe);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const bool started = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    fd_ = out[0];
+    return started;
+  }
+  int fd() const { return fd_; }
+  void Stop() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && (done = waitpid(pid_, &status, WNOHANG)) == 0; ++i) usleep(10000);
+    if (done == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      ADD_FAILURE() << "the server did not stop on SIGTERM";
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    close(fd_);
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int fd_ = -1;
+};
+
 }  // namespace
 
 // The program prints its port first, then serves a login on it; SIGTERM stops it.
 TEST(DemoServerTool, PrintsItsPortAndAnswersALogin) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  std::string exe = KESTRA_BINARY_DIR "/tools/kestra-demo-server";
-  std::vector<char*> argv{exe.data(), const_cast<char*>("--port"), const_cast<char*>("0"), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
+  ServerProcess server;
+  ASSERT_TRUE(server.Start({"--port", "0"}));
+  const int fd = server.fd();
 
   std::string line;
-  bool gotLine = ReadUntil(out[0], line, [](const std::string& s) { return s.find('\n') != std::string::npos; });
+  bool gotLine = ReadUntil(fd, line, [](const std::string& s) { return s.find('\n') != std::string::npos; });
   EXPECT_TRUE(gotLine);
   int port = 0;
   EXPECT_EQ(std::sscanf(line.c_str(), "listening 127.0.0.1:%d", &port), 1) << line;
@@ -89,15 +127,38 @@ TEST(DemoServerTool, PrintsItsPortAndAnswersALogin) {
     EXPECT_EQ(texts, (std::vector<std::string>{"welcome carol", "notice 0", "notice 1", "notice 2"}));
     close(s);
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(10000);
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    ADD_FAILURE() << "the server did not stop on SIGTERM";
-  } else {
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  server.Stop();
+}
+
+// With --bundles the second line names the bundle server, which serves the folder's files by path (the
+// version query ignored) and nothing outside it.
+TEST(DemoServerTool, ServesABundleFolderOverHttp) {
+  kestra_test::TempDir dir;
+  std::filesystem::create_directories(dir / "server/chars");
+  std::ofstream(dir / "server/chars/heroes", std::ios::binary) << "bundle bytes";
+  std::ofstream(dir / "secret.txt") << "not served";
+
+  ServerProcess server;
+  ASSERT_TRUE(server.Start({"--port", "0", "--bundles", dir / "server"}));
+
+  std::string lines;
+  EXPECT_TRUE(ReadUntil(server.fd(), lines, [](const std::string& s) { return std::count(s.begin(), s.end(), '\n') >= 2; }));
+  int gamePort = 0, bundlePort = 0;
+  EXPECT_EQ(std::sscanf(lines.c_str(), "listening 127.0.0.1:%d\nbundles http://127.0.0.1:%d", &gamePort, &bundlePort), 2)
+      << lines;
+  if (bundlePort > 0) {
+    httplib::Client client("127.0.0.1", bundlePort);
+    client.set_connection_timeout(2);
+    client.set_read_timeout(2);
+    auto found = client.Get("/chars/heroes?v=0123456789abcdef");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->status, 200);
+    EXPECT_EQ(found->body, "bundle bytes");
+    for (const char* path : {"/chars/none", "/../secret.txt", "/chars/../../secret.txt"}) {
+      auto missing = client.Get(path);
+      ASSERT_TRUE(missing) << path;
+      EXPECT_NE(missing->status, 200) << path;
+    }
   }
-  close(out[0]);
+  server.Stop();
 }
