@@ -52,8 +52,9 @@ TEST_F(LuaBehaviourTest, StartCallsTheScriptWithItsObject) {
   EXPECT_EQ(log_->ErrorCount(), 0);
   // The function stays held until the object goes; destroying it calls nothing.
   int refs = engine::LuaState::LiveReferenceCount();
-  engine::Object::DestroyImmediate(sub->gameObject());
-  objects_.erase(std::find(objects_.begin(), objects_.end(), sub->gameObject()));
+  engine::GameObject* subObject = sub->gameObject();
+  objects_.erase(std::find(objects_.begin(), objects_.end(), subObject));
+  engine::Object::DestroyImmediate(subObject);
   EXPECT_EQ(engine::LuaState::LiveReferenceCount(), refs - 1);
   EXPECT_EQ(Global("started"), "view:view;sub:subview;");
 }
