@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <unordered_set>
 
 #include "engine/core/Debug.h"
@@ -13,6 +14,38 @@ namespace engine {
 std::string TextAsset::text() const {
   size_t skip = bytes_.size() >= 3 && bytes_[0] == 0xEF && bytes_[1] == 0xBB && bytes_[2] == 0xBF ? 3 : 0;
   return std::string(reinterpret_cast<const char*>(bytes_.data()) + skip, bytes_.size() - skip);
+}
+
+namespace {
+// Every shader alive, in the order they were made; bundles may load on other threads.
+struct LoadedShaders {
+  std::mutex mutex;
+  std::vector<Shader*> all;
+};
+LoadedShaders& Loaded() {
+  static LoadedShaders* loaded = new LoadedShaders();  // outlives shaders freed at exit
+  return *loaded;
+}
+}  // namespace
+
+Shader::Shader() {
+  auto& l = Loaded();
+  std::lock_guard lock(l.mutex);
+  l.all.push_back(this);
+}
+
+Shader::~Shader() {
+  auto& l = Loaded();
+  std::lock_guard lock(l.mutex);
+  l.all.erase(std::remove(l.all.begin(), l.all.end(), this), l.all.end());
+}
+
+Shader* Shader::Find(const std::string& name) {
+  auto& l = Loaded();
+  std::lock_guard lock(l.mutex);
+  for (Shader* s : l.all)
+    if (s->IsAlive() && s->name() == name) return s;
+  return nullptr;
 }
 
 float Material::GetFloat(const std::string& name) const {
@@ -29,40 +62,6 @@ Texture* Material::GetTexture(const std::string& name) const {
 }
 bool Material::HasProperty(const std::string& name) const {
   return floats_.count(name) || colors_.count(name) || textures_.count(name);
-}
-
-namespace {
-// Every live shader in the order of making. Left alive at exit: built-in shaders outlive static teardown.
-std::vector<Shader*>& LiveShaders() {
-  static auto* live = new std::vector<Shader*>();
-  return *live;
-}
-}  // namespace
-
-Shader::Shader() { LiveShaders().push_back(this); }
-Shader::Shader(const std::string& name) : Shader() { set_name(name); }
-Shader::~Shader() {
-  auto& live = LiveShaders();
-  if (auto it = std::find(live.begin(), live.end(), this); it != live.end()) live.erase(it);
-}
-
-const std::vector<std::string>& Shader::BuiltinNames() {
-  static const std::vector<std::string> names = {"Standard",        "Unlit/Texture",  "Unlit/Color",
-                                                 "Unlit/Transparent", "UI/Default",   "Sprites/Default",
-                                                 "GUI/Text Shader", "Hidden/InternalErrorShader"};
-  return names;
-}
-
-Shader* Shader::Find(const std::string& name) {
-  // The built-in shaders are made on the first search and live for the process.
-  static const bool builtins = [] {
-    for (const std::string& n : BuiltinNames()) new Shader(n);
-    return true;
-  }();
-  (void)builtins;
-  for (Shader* s : LiveShaders())
-    if (s->IsAlive() && s->name() == name) return s;
-  return nullptr;
 }
 
 std::unique_ptr<ScriptableObject> ScriptableObject::CreateInstance(const std::string& typeName) {

@@ -30,13 +30,9 @@ class TextAsset : public Object {
 class Shader : public Object {
  public:
   Shader();
-  explicit Shader(const std::string& name);
   ~Shader() override;
-
-  // The engine's search by name: its built-in shaders first, then every live shader (those loaded from
-  // bundles), in the order they were made; null when no shader has that name. Main thread only.
+  // The engine's search of shaders by name: the first loaded shader of that name still alive, or null.
   static Shader* Find(const std::string& name);
-  static const std::vector<std::string>& BuiltinNames();
 
   std::string source;
   int renderQueue = 2000;

@@ -13,6 +13,12 @@
 
 namespace {
 
+// A shader the engine knows by name without any bundle (one built into the application).
+struct EngineShader {
+  explicit EngineShader(const std::string& name) { shader.set_name(name); }
+  engine::Shader shader;
+};
+
 class ShaderHolderTest : public kestra_test::AssetWorld {
  protected:
   std::string BuildFile() const override { return std::string(KESTRA_TEST_DATA) + "/shaders/build.json"; }
@@ -28,6 +34,7 @@ class ShaderHolderTest : public kestra_test::AssetWorld {
 };
 
 TEST_F(ShaderHolderTest, BeforeTheManifestTheEngineAnswersAndNothingIsCached) {
+  EngineShader unlit("Unlit/Texture");
   ASSERT_FALSE(Kestra::AssetManager::HasManifest());
   EXPECT_EQ(holder().AB(), nullptr);
   EXPECT_EQ(holder().Find("Unlit/Texture"), engine::Shader::Find("Unlit/Texture"));
@@ -44,6 +51,7 @@ TEST_F(ShaderHolderTest, BeforeTheManifestTheEngineAnswersAndNothingIsCached) {
 }
 
 TEST_F(ShaderHolderTest, MapEntriesAndTheirFallbacks) {
+  EngineShader unlit("Unlit/Texture");
   Boot();
   ASSERT_NE(holder().BM(), nullptr);
   EXPECT_EQ(holder().BM()->data.size(), 5u);
@@ -59,8 +67,8 @@ TEST_F(ShaderHolderTest, MapEntriesAndTheirFallbacks) {
   for (const char* name : {"Pellux/Missing", "Pellux/NotInTheMap"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(holder().Find(name), nullptr);
-    engine::Shader late(name);
-    EXPECT_EQ(engine::Shader::Find(name), &late);
+    EngineShader late(name);
+    EXPECT_EQ(engine::Shader::Find(name), &late.shader);
     EXPECT_EQ(holder().Find(name), nullptr);
   }
 }
@@ -72,8 +80,8 @@ TEST_F(ShaderHolderTest, CleanForgetsTheAnswersAndTheBundle) {
   ASSERT_NE(first, nullptr);
 
   holder().Clean();
-  engine::Shader late("Pellux/Missing");
-  EXPECT_EQ(holder().Find("Pellux/Missing"), &late);
+  EngineShader late("Pellux/Missing");
+  EXPECT_EQ(holder().Find("Pellux/Missing"), &late.shader);
   EXPECT_NE(holder().AB(), nullptr);
   EXPECT_NE(holder().BM(), nullptr);
 }
@@ -95,6 +103,7 @@ TEST_F(ShaderHolderTest, AShaderDestroyedWithItsBundleIsLookedUpAgain) {
 TEST_F(ShaderHolderTest, ScriptHolderCachesEngineShadersAndLogsEveryMiss) {
   kestra_test::ScopedLogItemCapture capture;
   auto& scripts = DorvFramework::ShaderHolder::Singleton();
+  EngineShader color("Unlit/Color");
   EXPECT_EQ(scripts.Get("Unlit/Color"), engine::Shader::Find("Unlit/Color"));
   EXPECT_EQ(scripts.Get("Unlit/Color"), engine::Shader::Find("Unlit/Color"));
 
@@ -104,9 +113,9 @@ TEST_F(ShaderHolderTest, ScriptHolderCachesEngineShadersAndLogsEveryMiss) {
   EXPECT_EQ(capture->Count("ShaderHolder", Kestra::LogSeverity::Error, "Get shader error!Shader Not Exist:" + missing), 2);
   // A miss is not kept: once the engine has the shader, it is found; once it is gone, it is missed again.
   {
-    engine::Shader late(missing);
-    EXPECT_EQ(scripts.Get(missing), &late);
-    EXPECT_EQ(scripts.Get(missing), &late);
+    EngineShader late(missing);
+    EXPECT_EQ(scripts.Get(missing), &late.shader);
+    EXPECT_EQ(scripts.Get(missing), &late.shader);
   }
   EXPECT_EQ(scripts.Get(missing), nullptr);
   EXPECT_EQ(capture->Count("ShaderHolder", Kestra::LogSeverity::Error, "Get shader error!Shader Not Exist:" + missing), 3);

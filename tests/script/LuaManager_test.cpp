@@ -83,6 +83,20 @@ TEST_F(LuaManagerTest, JsonModulesAreLoadedBeforeAnySourceIsRead) {
   EXPECT_EQ(mgr_->GetObjectPoolFree(), 0);
 }
 
+// The scripts' print functions are there as soon as the state exists: the main module may print at once.
+TEST_F(LuaManagerTest, PrintFunctionsExistBeforeAnyScriptRuns) {
+  Wake();
+  EXPECT_EQ(assets_->textReads, 0);
+  EXPECT_TRUE(mgr_->lua->DoString("assert(type(print_log) == 'function' and type(print_error) == 'function')"));
+  Script("main", "print_log('main', 1, {ready = true})\nprint_error('main failed?', false)");
+  log_->Clear();
+  mgr_->InitStart();
+  mgr_->DoFile("main");
+  EXPECT_TRUE(log_->Contains("main    1    {ready = true}"));
+  EXPECT_EQ(ErrorsWith("main failed?    false"), 1);
+  EXPECT_EQ(Top(), 0);
+}
+
 TEST_F(LuaManagerTest, MainRunsAndRequiresThroughTheBundles) {
   Script("game/rules", "return { answer = 42 }");
   Start(R"(

@@ -103,6 +103,8 @@ TEST_F(AssetBundleTest, LoadsEveryAssetTypeAndListsItsNames) {
   EXPECT_EQ(shader->name(), "Kestra/Unlit");
   EXPECT_EQ(shader->renderQueue, 3000);
   EXPECT_EQ(shader->keywords, (std::vector<std::string>{"FOG_ON"}));
+  EXPECT_EQ(engine::Shader::Find("Kestra/Unlit"), shader) << "a loaded shader is found by its name";
+  EXPECT_EQ(engine::Shader::Find("kestra/unlit"), nullptr);
 
   auto* mat = common->LoadAsset<engine::Material>("Hero");
   ASSERT_NE(mat, nullptr);
@@ -130,6 +132,8 @@ TEST_F(AssetBundleTest, LoadsEveryAssetTypeAndListsItsNames) {
   EXPECT_EQ(text->text(), "-- entry\nprint_log(\"main\")\n");
   EXPECT_EQ(lua->LoadAsset<engine::TextAsset>("MAIN.LUA"), text);
   EXPECT_EQ(log_->ErrorCount(), 0);
+  common->Unload(true);
+  EXPECT_EQ(engine::Shader::Find("Kestra/Unlit"), nullptr) << "gone with its bundle";
 }
 
 TEST_F(AssetBundleTest, ScriptableObjectReadsItsFieldsAndAssetReferences) {
