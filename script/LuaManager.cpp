@@ -6,6 +6,7 @@
 #include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaRoutines.h"
 #include "script/BundleScriptAssets.h"
+#include "script/LuaLog.h"
 
 namespace Velk {
 
@@ -38,6 +39,8 @@ void LuaManager::Awake() {
   lua = std::make_unique<engine::LuaState>();
   lua_State* L = lua->L();
   if (!L) return;
+  // The print functions exist before any script runs: every script may log.
+  LuaLog::OpenLibs(L);
   OpenCJson();
   lua_settop(L, 0);
   engine::LuaBinder::BindAll(L);

@@ -4,6 +4,9 @@
 
 namespace engine {
 
-KESTRA_REGISTER_TYPE(Camera, "Camera", "Behaviour") { type.Field("targetTexture", &Camera::targetTexture); }
+KESTRA_REGISTER_TYPE(Camera, "Camera", "Behaviour") {
+  type.Field("targetTexture", &Camera::targetTexture);
+  type.Field("orthographicSize", &Camera::orthographicSize);
+}
 
 }  // namespace engine

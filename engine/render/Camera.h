@@ -9,6 +9,8 @@ class Camera final : public Behaviour {
  public:
   // Where the camera renders; empty for the screen.
   Ref<RenderTexture> targetTexture;
+  // Half the height of the view volume, in world units, for orthographic cameras.
+  float orthographicSize = 5.0f;
 };
 
 }  // namespace engine

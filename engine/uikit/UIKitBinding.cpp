@@ -1,0 +1,39 @@
+// The screen UI toolkit as scripts see it.
+#include "engine/lua/LuaBinder.h"
+#include "engine/lua/LuaClass.h"
+#include "engine/uikit/UICamera.h"
+#include "engine/uikit/UIEventListener.h"
+#include "engine/uikit/UIRoot.h"
+#include "engine/uikit/UIWidget.h"
+
+namespace uikit {
+namespace {
+engine::Texture* MainTexture(UIWidget* w) { return w->mainTexture(); }
+void SetMainTexture(UIWidget* w, engine::Texture* t) { w->set_mainTexture(t); }
+engine::Font* LabelFont(UILabel* l) { return l->trueTypeFont.Get(); }
+void SetLabelFont(UILabel* l, engine::Font* f) { l->trueTypeFont = engine::Ref<engine::Font>(f); }
+int CurrentTouchID() { return UICamera::currentTouchID; }
+}  // namespace
+
+KESTRA_LUA_BINDING(engine::LuaBinder::kEngineClasses + 1) {
+  using engine::LuaClass;
+  LuaClass<UIRoot>(L, "UIRoot").Base<engine::MonoBehaviour>().Field("manualHeight", &UIRoot::manualHeight);
+  LuaClass<UIWidget>(L, "UIWidget")
+      .Base<engine::MonoBehaviour>()
+      .Field("color", &UIWidget::color)
+      .Field("depth", &UIWidget::depth)
+      .Property("mainTexture", &MainTexture, &SetMainTexture);
+  LuaClass<UITexture>(L, "UITexture").Base<UIWidget>();
+  LuaClass<UILabel>(L, "UILabel")
+      .Base<UIWidget>()
+      .Field("text", &UILabel::text)
+      .Field("fontSize", &UILabel::fontSize)
+      .Property("trueTypeFont", &LabelFont, &SetLabelFont);
+  LuaClass<UICamera>(L, "UICamera")
+      .Base<engine::MonoBehaviour>()
+      .StaticProperty("hoveredObject", &UICamera::GetHoveredObject, &UICamera::SetHoveredObject)
+      .StaticProperty("currentTouchID", &CurrentTouchID);
+  LuaClass<UIEventListener>(L, "UIEventListener").Base<engine::MonoBehaviour>().StaticMethod("Get", &UIEventListener::Get);
+}
+
+}  // namespace uikit

@@ -1,0 +1,9 @@
+#include "engine/uikit/UIRoot.h"
+
+#include "engine/core/TypeRegistry.h"
+
+namespace uikit {
+
+KESTRA_REGISTER_TYPE(UIRoot, "UIRoot", "MonoBehaviour") { type.Field("manualHeight", &UIRoot::manualHeight); }
+
+}  // namespace uikit
