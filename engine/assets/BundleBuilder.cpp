@@ -327,11 +327,6 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
                b.result;
       byteOffset = pkg["byteOffset"].get<uint64_t>();
     }
-    bool versionedNames = false;
-    if (pkg.contains("versionedNames")) {
-      if (!pkg["versionedNames"].is_boolean()) return b.Error("package: \"versionedNames\" is not a boolean"), b.result;
-      versionedNames = pkg["versionedNames"].get<bool>();
-    }
     if (!pkg.contains("bundles"))
       for (auto& bb : b.result.bundles) shipped.push_back(bb.name);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
@@ -339,11 +334,11 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
     for (auto& name : shipped) {
       auto it = written.find(name);
       if (it == written.end()) return b.Error("package: the bundle " + name + " is not in the build"), b.result;
-      std::string shippedName = name;
-      if (versionedNames)
-        for (auto& bb : b.result.bundles)
-          if (bb.name == name) shippedName += "-" + bb.md5;
-      files.emplace_back(folder + shippedName, it->second);
+      // A packaged bundle is one version of it, named as the cache names versions: "<name>-<md5>".
+      std::string md5;
+      for (auto& bb : b.result.bundles)
+        if (bb.name == name) md5 = bb.md5;
+      files.emplace_back(folder + name + "-" + md5, it->second);
     }
     files.emplace_back(folder + kManifestBundleName, mbytes);
     if (hasFileInfo) files.emplace_back(folder + kFileInfoName, fileInfo);

@@ -429,32 +429,4 @@ TEST_F(AssetBundleTest, BuilderRejectsBrokenBuildFiles) {
   }
 }
 
-TEST_F(AssetBundleTest, PackageShipsVersionedNamesWhenAsked) {
-  const std::string build = *dir_ / "versioned.json";
-  std::ofstream(build) << R"({"bundles": [{"name": "lua/all", "files": [{"path": "lua/main.lua", "name": "main.lua.bytes"}]}],
-                             "package": {"versionedNames": true}})";
-  engine::BundleBuildOptions o;
-  o.buildFile = build;
-  o.contentRoot = kestra_test::TestContentFolder();
-  o.outputDir = *dir_ / "versioned-out";
-  o.packageDir = *dir_ / "versioned-package";
-  auto r = engine::BuildBundles(o);
-  ASSERT_TRUE(r.ok);
-  ASSERT_EQ(r.bundles.size(), 1u);
-  const std::string shipped = "AssetBundle/lua/all-" + r.bundles[0].md5;
-  EXPECT_TRUE(std::filesystem::exists(o.packageDir + "/" + shipped));
-  EXPECT_FALSE(std::filesystem::exists(o.packageDir + "/AssetBundle/lua/all"));
-  EXPECT_TRUE(std::filesystem::exists(o.packageDir + "/AssetBundle/AssetBundle")) << "the manifest keeps its name";
-  std::ifstream map(o.packageDir + "/StreamAssetsFile.txt");
-  std::string text((std::istreambuf_iterator<char>(map)), {});
-  EXPECT_NE(text.find("\"" + shipped + "\""), std::string::npos) << text;
-
-  std::ofstream(build, std::ios::trunc) << R"({"bundles": [], "package": {"versionedNames": 1}})";
-  o.packageDir = *dir_ / "versioned-package-2";
-  r = engine::BuildBundles(o);
-  EXPECT_FALSE(r.ok);
-  ASSERT_FALSE(r.errors.empty());
-  EXPECT_NE(r.errors.front().find("versionedNames"), std::string::npos);
-}
-
 }  // namespace
