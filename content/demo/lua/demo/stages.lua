@@ -15,13 +15,19 @@ end
 -- game's main road; the second, after the restart, checks that the game came back and then stops.
 function Stages.ForRun(run)
   if run == 1 then
-    return {}
+    local Update = require("demo.update")
+    return {
+      {"update", Update.bundle},
+    }
   end
   return {
     {"again", function()
       local gameManager = Velk.GameManager.Singleton()
       if not gameManager then return false, "no game manager after the restart" end
-      return true, "the game scene and \"main\" came back after the restart"
+      if not Kestra.AssetManager.IsVersionCached("news/board") then
+        return false, "the bundle updated in the first run is not in the cache any more"
+      end
+      return true, "the game scene and \"main\" came back; news/board is still in the cache"
     end},
   }
 end
