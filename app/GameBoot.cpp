@@ -75,7 +75,8 @@ void GameBoot::ShowLogo() {
 void GameBoot::Start() { Kestra::Scheduler::RunCoroutine(bootGame(bundleName, sceneName, newInterfaceActive)); }
 
 engine::Routine GameBoot::bootGame(std::string bundleName, std::string sceneName, bool newInterfaceActive) {
-  Pellux::MeshUI::SetShaderGetFunc([](const std::string& name) { return ShaderHolder::Singleton().Find(name); });
+  ShaderHolder* shaders = &ShaderHolder::Singleton();
+  Pellux::MeshUI::SetShaderGetFunc([shaders](const std::string& name) { return shaders->Find(name); });
   engine::Application::backgroundLoadingPriority = kHighLoadingPriority;
   co_await Kestra::AssetManager::Dispose();
 
