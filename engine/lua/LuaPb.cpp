@@ -2,8 +2,8 @@
 // Each module instance keeps its own type database (a userdata upvalue of its functions): messages and
 // enums by full name without the leading dot. A field refers to its message or enum type by index into
 // the database, so that a type loaded again replaces the old one in place and every reference sees it.
-// Wire values decode into Lua values (64-bit integers beyond 2^53 as decimal strings); decoding and
-// encoding never raise for bad data: they return nil and an error text.
+// Wire values decode into Lua values (a 64-bit integer that a double cannot hold exactly as its decimal
+// string); decoding and encoding never raise for bad data: they return nil and an error text.
 #include <lua.hpp>
 
 #include <algorithm>
@@ -24,7 +24,8 @@ namespace engine {
 namespace {
 
 constexpr int kMaxDepth = 100;               // nesting of messages (and groups) on decode and encode
-constexpr double kMaxExactInteger = 9007199254740992.0;  // 2^53: larger integers decode as strings
+constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr double kTwoTo64 = 18446744073709551616.0;
 constexpr const char* kDbMeta = "engine.pb.db";
 
 // Field types as FieldDescriptorProto.Type numbers them.
@@ -476,22 +477,20 @@ int Load(lua_State* L) {
 
 // ---- decoding
 
-void PushInteger64(lua_State* L, std::int64_t v) {
-  if (v >= -static_cast<std::int64_t>(kMaxExactInteger) && v <= static_cast<std::int64_t>(kMaxExactInteger)) {
-    lua_pushnumber(L, static_cast<lua_Number>(v));
+// A 64-bit integer is a number when the double holds it exactly, otherwise its decimal string, so that no
+// value read is ever rounded. (The casts back are guarded: 2^63 and 2^64 do not fit their integer types.)
+template <typename Int>
+void PushWide(lua_State* L, Int v, double limit) {
+  const auto d = static_cast<double>(v);
+  if (d < limit && static_cast<Int>(d) == v) {
+    lua_pushnumber(L, d);
   } else {
     std::string s = std::to_string(v);
     lua_pushlstring(L, s.data(), s.size());
   }
 }
-void PushUnsigned64(lua_State* L, std::uint64_t v) {
-  if (v <= static_cast<std::uint64_t>(kMaxExactInteger)) {
-    lua_pushnumber(L, static_cast<lua_Number>(v));
-  } else {
-    std::string s = std::to_string(v);
-    lua_pushlstring(L, s.data(), s.size());
-  }
-}
+void PushInteger64(lua_State* L, std::int64_t v) { PushWide(L, v, kTwoTo63); }
+void PushUnsigned64(lua_State* L, std::uint64_t v) { PushWide(L, v, kTwoTo64); }
 
 class Decoder {
  public:
@@ -841,8 +840,6 @@ class Encoder {
   bool Scalar(const Field& f, int idx, std::string& out, bool& isDefault) {
     // Upper bounds are exclusive: 2^31, 2^32, 2^63 and 2^64 are exact doubles, their predecessors are not.
     constexpr double kI32Lo = -2147483648.0, kI32Hi = 2147483648.0, kU32Hi = 4294967296.0;
-    constexpr double kI64Lo = -9223372036854775808.0, kI64Hi = 9223372036854775808.0;
-    constexpr double kU64Hi = 18446744073709551616.0;
     std::int64_t s = 0;
     std::uint64_t u = 0;
     bool neg = false;
@@ -904,11 +901,11 @@ class Encoder {
       case kInt64:
       case kSint64:
       case kSfixed64:
-        if (!Integer(f, idx, kI64Lo, kI64Hi, true, s, u, neg)) return false;
+        if (!Integer(f, idx, -kTwoTo63, kTwoTo63, true, s, u, neg)) return false;
         break;
       case kUint64:
       case kFixed64:
-        if (!Integer(f, idx, 0, kU64Hi, true, s, u, neg)) return false;
+        if (!Integer(f, idx, 0, kTwoTo64, true, s, u, neg)) return false;
         break;
       default:
         return Fail(&f, "unsupported field type");

@@ -136,9 +136,10 @@ void AddOrdered(luaL_Buffer* b, const unsigned char* src, std::size_t size, bool
 
 void PackInt(lua_State* L, luaL_Buffer* b, const Item& it, bool little, int arg) {
   lua_Number d = luaL_checknumber(L, arg);
-  if (!(d > -kTwoTo63 - 1.0 && d < kTwoTo64)) luaL_argerror(L, arg, "integer out of range");
+  if (!(d >= -kTwoTo63 && d < kTwoTo64)) luaL_argerror(L, arg, "integer out of range");
   bool negative = d < 0;
-  std::uint64_t bits = negative ? static_cast<std::uint64_t>(static_cast<std::int64_t>(d)) : static_cast<std::uint64_t>(d);
+  std::uint64_t bits =
+      negative ? static_cast<std::uint64_t>(static_cast<std::int64_t>(d)) : static_cast<std::uint64_t>(d);
   unsigned char bytes[kMaxIntBytes];
   unsigned char fill = it.isSigned && negative ? 0xff : 0x00;
   for (std::size_t i = 0; i < it.size; ++i) bytes[i] = i < 8 ? static_cast<unsigned char>(bits >> (8 * i)) : fill;
@@ -306,8 +307,9 @@ int Unpack(lua_State* L) {
       case Kind::Chars: {
         std::size_t n = it.size;
         if (n == 0) {
-          // "c0" takes its length from the value unpacked just before it, which it replaces.
-          if (results == 0 || lua_type(L, -1) != LUA_TNUMBER) luaL_error(L, "struct: 'c0' needs a previous size");
+          // "c0" takes its length from the value unpacked just before it, which it replaces; that may be
+          // a number or a string of digits ("c2c0": a two-digit length, then the data).
+          if (results == 0 || !lua_isnumber(L, -1)) luaL_error(L, "struct: 'c0' needs a previous size");
           lua_Number size = lua_tonumber(L, -1);
           lua_pop(L, 1);
           --results;
