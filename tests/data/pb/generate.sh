@@ -3,10 +3,12 @@
 #   game.pb           the compiled descriptor set of game.proto and legacy.proto
 #   <case>.bin        protoc --encode of <case>.txt
 # With a build folder (tests/data/pb/generate.sh build/dev) it also runs the pb tests with KESTRA_PB_DUMP
-# set, so that they write what the Lua side encodes, and decodes those bytes with protoc:
-#   <case>.lua.txt    protoc --decode of the Lua encoding, which must read the same as <case>.txt does
+# set, so that they write what the Lua side encodes; protoc --decode of those bytes must read the same as
+# protoc --decode of <case>.bin.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+build=
+[ $# -ge 1 ] && build=$(cd "$1" && pwd)
 cd "$here"
 cases=(player:game.Player scalars:game.Scalars maps:game.Player record:legacy.Record)
 
@@ -16,20 +18,20 @@ for c in "${cases[@]}"; do
   protoc --encode="$type" game.proto legacy.proto < "$name.txt" > "$name.bin"
 done
 
-[ $# -ge 1 ] || exit 0
-build=$(cd "$1" && pwd)
+[ -n "$build" ] || exit 0
 dump=$(mktemp -d)
 trap 'rm -rf "$dump"' EXIT
 KESTRA_PB_DUMP="$dump" "$build/tests/engine_tests" --gtest_filter='LuaPb*' > "$dump/log" || { cat "$dump/log"; exit 1; }
 for c in "${cases[@]}"; do
   name=${c%%:*} type=${c#*:}
   [ -f "$dump/$name.bin" ] || { echo "generate: the tests wrote no $name.bin" >&2; exit 1; }
-  protoc --decode="$type" game.proto legacy.proto < "$dump/$name.bin" > "$name.lua.txt"
-  # Map entries come in no fixed order from protoc: compare those line-sorted.
-  if ! diff <(protoc --decode="$type" game.proto legacy.proto < "$name.bin" | sort) <(sort "$name.lua.txt") >/dev/null; then
+  protoc --decode="$type" game.proto legacy.proto < "$dump/$name.bin" > "$dump/$name.lua.txt"
+  protoc --decode="$type" game.proto legacy.proto < "$name.bin" > "$dump/$name.txt"
+  # The Lua side writes map entries in its own order: compare those line-sorted.
+  if ! diff <(sort "$dump/$name.txt") <(sort "$dump/$name.lua.txt") >/dev/null; then
     echo "generate: the Lua encoding of $name decodes differently from protoc's" >&2
-    diff <(protoc --decode="$type" game.proto legacy.proto < "$name.bin") "$name.lua.txt" >&2 || true
+    diff "$dump/$name.txt" "$dump/$name.lua.txt" >&2 || true
     exit 1
   fi
 done
-echo "generate: fixtures written"
+echo "generate: fixtures written, the Lua encodings read the same"
