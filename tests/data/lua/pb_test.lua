@@ -284,14 +284,19 @@ local badBytes = {
   {'game.Player', '\163\6' .. ('\163\6'):rep(200), 'truncated or bad field'},
 }
 
+-- Each case of {type, input, error text} must give nil and an error text that names the function.
+local function expectErrors(fn, cases)
+  for i, c in ipairs(cases) do
+    local result, err = pb[fn](c[1], c[2])
+    assert(result == nil and type(err) == 'string', fn .. ' case ' .. i .. ': ' .. tostring(result))
+    assert(err:find('pb.' .. fn .. ': ', 1, true) == 1, err)
+    assert(err:find(c[3], 1, true), fn .. ' case ' .. i .. ': ' .. err)
+  end
+end
+
 function tests.badBytesGiveNilAndAnError()
   loadGame()
-  for i, c in ipairs(badBytes) do
-    local t, err = pb.decode(c[1], c[2])
-    assert(t == nil and type(err) == 'string', 'case ' .. i .. ': ' .. tostring(err))
-    assert(err:find('^pb%.decode: '), err)
-    assert(err:find(c[3], 1, true), 'case ' .. i .. ': ' .. err)
-  end
+  expectErrors('decode', badBytes)
   -- Every shorter piece of a real message reads or fails cleanly.
   local bytes = read('player.bin')
   for n = 0, #bytes - 1 do
@@ -361,12 +366,7 @@ local badTables = {
 
 function tests.badTablesGiveNilAndAnError()
   loadGame()
-  for i, c in ipairs(badTables) do
-    local bytes, err = pb.encode(c[1], c[2])
-    assert(bytes == nil and type(err) == 'string', 'case ' .. i .. ': ' .. tostring(bytes))
-    assert(err:find('^pb%.encode: '), err)
-    assert(err:find(c[3], 1, true), 'case ' .. i .. ': ' .. err)
-  end
+  expectErrors('encode', badTables)
 end
 
 -- ---- descriptor sets built here
