@@ -127,6 +127,9 @@ struct Reader {
   }
 };
 
+// A full type name without its leading dot, the form the database keys types by.
+std::string_view Bare(std::string_view name) { return name.empty() || name[0] != '.' ? name : name.substr(1); }
+
 bool SplitTag(std::uint64_t tag, std::uint32_t& number, int& wire) {
   number = static_cast<std::uint32_t>(tag >> 3);
   wire = static_cast<int>(tag & 7);
@@ -186,7 +189,7 @@ class DescriptorParser {
     for (MessageType& msg : db_.messages) {
       for (Field& f : msg.fields) {
         if (!f.typeName.empty()) {
-          std::string name = f.typeName[0] == '.' ? f.typeName.substr(1) : f.typeName;
+          std::string name(Bare(f.typeName));
           auto mi = db_.messageIndex.find(name);
           auto ei = db_.enumIndex.find(name);
           if (mi != db_.messageIndex.end() && (f.type == 0 || f.type == kMessage || f.type == kGroup)) {
@@ -196,12 +199,12 @@ class DescriptorParser {
             f.enumType = ei->second;
             f.type = kEnum;
           } else {
-            return Fail(f.pos);
+            return FailField(msg, f);
           }
         }
         if (f.type < kDouble || f.type > kSint64 || ((f.type == kMessage || f.type == kGroup) && f.message < 0) ||
             (f.type == kEnum && f.enumType < 0))
-          return Fail(f.pos);
+          return FailField(msg, f);
       }
     }
     // Map fields need their entry types resolved first, so this is a second pass.
@@ -213,11 +216,11 @@ class DescriptorParser {
           const MessageType& entry = db_.messages[f.message];
           auto k = entry.byNumber.find(1);
           auto v = entry.byNumber.find(2);
-          if (k == entry.byNumber.end() || v == entry.byNumber.end()) return Fail(f.pos);
+          if (k == entry.byNumber.end() || v == entry.byNumber.end()) return FailField(msg, f);
           int kt = entry.fields[k->second].type;
           if (kt == kFloat || kt == kDouble || kt == kBytes || kt == kMessage || kt == kGroup || kt == kEnum)
-            return Fail(f.pos);
-          if (entry.fields[v->second].label == kLabelRepeated) return Fail(f.pos);
+            return FailField(msg, f);
+          if (entry.fields[v->second].label == kLabelRepeated) return FailField(msg, f);
         }
         f.packed = repeated && IsPackable(f.type) && (f.hasPackedOption ? f.packedOption : msg.proto3);
         f.implicitPresence = msg.proto3 && !repeated && f.type != kMessage && f.type != kGroup && !f.inOneof &&
@@ -237,6 +240,14 @@ class DescriptorParser {
   bool Fail(std::size_t pos) {
     failPos = pos;
     return false;
+  }
+  // A field this set defines fails at its own record. A field of an earlier set can only fail because this
+  // set gave the type it names another shape (a map entry without its key), so it fails where this set
+  // defines that type: the position always lies in the bytes being loaded.
+  bool FailField(const MessageType& msg, const Field& f) {
+    if (defined_.count(msg.name)) return Fail(f.pos);
+    auto it = defined_.find(std::string(Bare(f.typeName)));
+    return Fail(it != defined_.end() ? it->second : 0);
   }
   bool Next(Reader& r, Tag& t) {
     t.pos = r.Pos();
@@ -345,6 +356,7 @@ class DescriptorParser {
     }
     if (e.name.empty()) return Fail(start);
     e.name = prefix + e.name;
+    defined_[e.name] = start;
     auto it = db_.enumIndex.find(e.name);
     if (it != db_.enumIndex.end()) {
       db_.enums[it->second] = std::move(e);
@@ -417,6 +429,7 @@ class DescriptorParser {
     }
     if (msg.name.empty()) return Fail(start);
     msg.name = prefix + msg.name;
+    defined_[msg.name] = start;
     std::stable_sort(msg.fields.begin(), msg.fields.end(),
                      [](const Field& a, const Field& b) { return a.number < b.number; });
     for (std::size_t i = 0; i < msg.fields.size(); ++i) {
@@ -438,6 +451,7 @@ class DescriptorParser {
   }
 
   Db& db_;
+  std::unordered_map<std::string, std::size_t> defined_;  // the types of this set, where they start
 };
 
 // ---- Lua side
@@ -452,8 +466,7 @@ int DbGc(lua_State* L) {
 }
 
 const MessageType* FindMessage(const Db& db, std::string_view name) {
-  if (!name.empty() && name[0] == '.') name.remove_prefix(1);
-  auto it = db.messageIndex.find(std::string(name));
+  auto it = db.messageIndex.find(std::string(Bare(name)));
   return it == db.messageIndex.end() ? nullptr : &db.messages[it->second];
 }
 

@@ -376,13 +376,14 @@ local function field(name, number, ftype, typeName, label)
   return len(1, name) .. num(3, number) .. num(4, label or 1) .. (ftype and num(5, ftype) or '') ..
          (typeName and len(6, typeName) or '')
 end
--- A descriptor set of one proto3 file in package x with the given messages ({name, {fields}}).
-local function fileSet(messages)
-  local file = len(1, 'x.proto') .. len(2, 'x') .. len(12, 'proto3')
+-- A descriptor set of one proto3 file in the package (x when left out) with the given messages: {name,
+-- {fields}, more bytes of the message (its options)}.
+local function fileSet(messages, package)
+  local file = len(1, 'x.proto') .. len(2, package or 'x') .. len(12, 'proto3')
   for _, m in ipairs(messages) do
     local body = len(1, m[1])
     for _, f in ipairs(m[2]) do body = body .. len(2, f) end
-    file = file .. len(4, body)
+    file = file .. len(4, body .. (m[3] or ''))
   end
   return len(1, file)
 end
@@ -442,6 +443,14 @@ function tests.loadAddsAndReplacesTypes()
   assert(t.a.label == 'hello' and t.a.n == nil)
   -- The game types are still there.
   assert(pb.decode('game.Vec', '\13\0\0\128\63').x == 1)
+  -- A set that gives a type of an earlier set a shape its users cannot take (a map entry without its key)
+  -- fails where it defines that type, and changes nothing.
+  local mapEntryOption = len(7, num(7, 1))
+  local entry = len(1, 'StatsEntry') .. len(2, field('value', 2, 5)) .. mapEntryOption
+  local set = fileSet({{'StatsEntry', {field('value', 2, 5)}, mapEntryOption}}, 'game.Player')
+  local ok, pos = pb.load(set)
+  assert(ok == false and pos == set:find(entry, 1, true), tostring(pos))
+  assert(pb.decode('game.Player', '\66\7\10\3str\16\12').stats.str == 12)
 end
 
 return tests
