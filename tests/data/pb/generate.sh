@@ -10,6 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=
 [ $# -ge 1 ] && build=$(cd "$1" && pwd)
 cd "$here"
+command -v protoc >/dev/null || { echo "generate: needs protoc (apt-get install protobuf-compiler)" >&2; exit 1; }
 cases=(player:game.Player scalars:game.Scalars maps:game.Player record:legacy.Record)
 
 protoc --descriptor_set_out=game.pb game.proto legacy.proto
