@@ -47,6 +47,8 @@ void BindGadget(lua_State* L) {
 
 }  // namespace lua_test
 
+#include <algorithm>
+
 #include "engine/lua/LuaBinder.h"
 
 namespace kestra_test {
@@ -79,6 +81,36 @@ void LuaTest::Run(const std::string& code) {
   EXPECT_TRUE(ok) << code;
   for (auto& e : log_->entries())
     if (e.type == engine::LogType::Error) ADD_FAILURE() << e.message;
+}
+
+int LuaTest::RunLuaCases(const std::string& module, const std::function<void()>& afterEach) {
+  lua_State* L = state_->L();
+  const std::string global = "__cases";
+  EXPECT_TRUE(state_->DoString(global + " = require '" + module + "'", "=load"));
+  lua_getglobal(L, global.c_str());
+  EXPECT_TRUE(lua_istable(L, -1)) << module << " returned no table";
+  std::vector<std::string> names;
+  if (lua_istable(L, -1)) {
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+      if (lua_type(L, -2) == LUA_TSTRING) names.push_back(lua_tostring(L, -2));
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, 1);
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) {
+    SCOPED_TRACE(module + "." + n);
+    int top = Top();
+    log_->Clear();
+    EXPECT_TRUE(state_->CallFunction(global + "." + n, true)) << n;
+    for (auto& e : log_->entries()) ADD_FAILURE() << e.message;
+    EXPECT_EQ(Top(), top);
+    if (afterEach) afterEach();
+  }
+  lua_pushnil(L);
+  lua_setglobal(L, global.c_str());
+  return static_cast<int>(names.size());
 }
 
 }  // namespace kestra_test

@@ -96,6 +96,10 @@ class LuaTest : public EngineTest {
   // Runs a chunk; fails the test when it raised an error.
   void Run(const std::string& code);
   int Top() const { return lua_gettop(state_->L()); }
+  // Requires the module of tests/data/lua that returns a table of test functions and calls each on its own,
+  // so that a failure names its case: it must not raise, log or leave the stack changed; afterEach adds the
+  // caller's own checks. Returns how many cases ran.
+  int RunLuaCases(const std::string& module, const std::function<void()>& afterEach = {});
   // Errors logged since the last Clear that contain text.
   int Logged(const std::string& text) const { return log_->Count(text); }
 
