@@ -8,6 +8,29 @@
 
 namespace Kestra {
 
+namespace {
+// The text without surrounding white space and without a leading "+" (which from_chars does not take).
+std::string_view NumberPart(std::string_view t) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!t.empty() && space(t.front())) t.remove_prefix(1);
+  while (!t.empty() && space(t.back())) t.remove_suffix(1);
+  if (t.size() > 1 && t.front() == '+' && t[1] != '-') t.remove_prefix(1);
+  return t;
+}
+template <class T>
+std::optional<T> ParseWhole(std::string_view text) {
+  std::string_view t = NumberPart(text);
+  T v{};
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+}  // namespace
+
+std::optional<long long> ParseInteger(std::string_view text) { return ParseWhole<long long>(text); }
+std::optional<double> ParseReal(std::string_view text) { return ParseWhole<double>(text); }
+std::optional<float> ParseFloat(std::string_view text) { return ParseWhole<float>(text); }
+
 std::string FormatArgs(std::string_view f, const std::vector<std::string>& args) {
   std::string out;
   out.reserve(f.size() + 16 * args.size());

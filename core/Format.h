@@ -4,6 +4,7 @@
 // index has no argument is copied as it stands, so a bad format never throws.
 #include <charconv>
 #include <exception>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -45,6 +46,12 @@ template <class... Args>
 std::string Format(std::string_view format, const Args&... args) {
   return FormatArgs(format, std::vector<std::string>{ToText(args)...});
 }
+
+// Numbers as the standard parsers read them: white space around and a leading sign allowed, everything else
+// must be the number. Nullopt for an empty, malformed or out-of-range text. ParseInteger takes digits only.
+std::optional<long long> ParseInteger(std::string_view text);
+std::optional<double> ParseReal(std::string_view text);
+std::optional<float> ParseFloat(std::string_view text);
 
 // The full text of an exception: its type name and its message.
 std::string ExceptionText(const std::exception_ptr& e);

@@ -322,6 +322,7 @@ TEST_F(AssetBundleTest, UnloadKeepsOrDestroysTheObjectsTakenFromIt) {
 // Which references keep an asset from the unload of unused assets, and that released assets load again.
 TEST_F(AssetBundleTest, UnloadUnusedAssetsReleasesWhatNothingRefersTo) {
   using engine::Resources;
+  Resources::UnloadUnusedAssets();  // what earlier tests left behind
   AssetBundle* common = Open("common");
   AssetBundle* chars = Open("chars.hd");
   auto loadAll = [&] {
