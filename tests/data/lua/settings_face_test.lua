@@ -19,4 +19,17 @@ function T.connection_settings()
   AppConst.SocketAddress, AppConst.SocketPort, AppConst.UserId = "", 0, ""
 end
 
+function T.dev_helper_without_a_lua_state_owner_logs_and_returns()
+  local go = GameObject.New("dev")
+  local dev = go:AddComponent("Velk.DevHelper")
+  assert(Velk.DevHelper.Singleton() == dev)
+  dev:SendGM("level 10")
+  dev:SendTestPathFinding(0, 0, 1, 1)
+  dev:EnterFB("a", "b", "c")
+  local want = {"DevHelper::SendGM error!lua manager is null!", "DevHelper::SendTestPathFinding error!lua manager is null!",
+                "DevHelper::EnterFB error!lua manager is null!"}
+  for _, w in ipairs(want) do assert(expect_logged(w) == 1, w) end
+  Object.DestroyImmediate(go)
+end
+
 return T
