@@ -1,30 +1,14 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "net/DemoServer.h"
 #include "net/NetworkManager.h"
+#include "support/LoopbackPort.h"
 #include "support/LuaFixture.h"
 
 namespace {
-
-// A port with nothing listening on it.
-int ClosedPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 class NetworkManagerBindingThreads : public kestra_test::LuaTest {
  protected:
@@ -61,7 +45,7 @@ TEST_F(NetworkManagerBindingThreads, ScriptSessionWithTheDemoServer) {
   ASSERT_TRUE(state_->DoString("session = require 'net_face_test'", "=load"));
   log_->Clear();
   ASSERT_TRUE(state_->DoString("session.start(" + std::to_string(server_.port()) + ", " +
-                               std::to_string(ClosedPort()) + ")", "=start"));
+                               std::to_string(kestra_test::ClosedPort()) + ")", "=start"));
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool done = false;
   while (!done && std::chrono::steady_clock::now() < end) {
