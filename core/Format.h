@@ -53,6 +53,10 @@ std::optional<long long> ParseInteger(std::string_view text);
 std::optional<double> ParseReal(std::string_view text);
 std::optional<float> ParseFloat(std::string_view text);
 
+// Text bytes as UTF-8: a UTF-8, UTF-32 or UTF-16 byte-order mark is dropped and its encoding decoded (an
+// unpaired surrogate or a cut-off last unit becomes U+FFFD); bytes without a mark are taken as UTF-8.
+std::string TextFromBytes(std::string_view bytes);
+
 // The full text of an exception: its type name and its message.
 std::string ExceptionText(const std::exception_ptr& e);
 std::string ExceptionText(const std::exception& e);

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "core/Format.h"
-#include "engine/assets/AssetBundle.h"
 #include "core/ScriptHost.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Md5.h"
@@ -317,74 +317,6 @@ engine::Component* Util::AddComponent(engine::GameObject* go, const std::string&
 
 namespace OldPrjAdapter {
 
-namespace {
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Text bytes as UTF-8: a UTF-8, UTF-32 or UTF-16 byte-order mark is dropped and its encoding decoded (an
-// unpaired surrogate or a cut-off last unit becomes U+FFFD); without a mark the bytes are UTF-8 already.
-std::string TextFromBytes(const std::string& b) {
-  auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(b[i])); };
-  auto starts = [&](std::initializer_list<uint32_t> mark) {
-    size_t i = 0;
-    for (uint32_t m : mark)
-      if (i >= b.size() || u(i++) != m) return false;
-    return true;
-  };
-  if (starts({0xEF, 0xBB, 0xBF})) return b.substr(3);
-  std::string out;
-  if (starts({0xFF, 0xFE, 0, 0}) || starts({0, 0, 0xFE, 0xFF})) {
-    bool le = u(0) == 0xFF;
-    for (size_t i = 4; i < b.size(); i += 4) {
-      if (i + 4 > b.size()) {
-        AppendUtf8(out, 0xFFFD);
-        break;
-      }
-      AppendUtf8(out, le ? u(i) | u(i + 1) << 8 | u(i + 2) << 16 | u(i + 3) << 24
-                         : u(i + 3) | u(i + 2) << 8 | u(i + 1) << 16 | u(i) << 24);
-    }
-    return out;
-  }
-  if (starts({0xFF, 0xFE}) || starts({0xFE, 0xFF})) {
-    bool le = u(0) == 0xFF;
-    auto unit = [&](size_t i) { return le ? u(i) | u(i + 1) << 8 : u(i) << 8 | u(i + 1); };
-    for (size_t i = 2; i < b.size(); i += 2) {
-      if (i + 2 > b.size()) {
-        AppendUtf8(out, 0xFFFD);
-        break;
-      }
-      uint32_t c = unit(i);
-      if (c >= 0xD800 && c < 0xDC00 && i + 4 <= b.size()) {
-        uint32_t lo = unit(i + 2);
-        if (lo >= 0xDC00 && lo < 0xE000) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-          i += 2;
-        }
-      }
-      AppendUtf8(out, c);
-    }
-    return out;
-  }
-  return b;
-}
-}  // namespace
-
 std::string UtilEx::md5Data(const std::string& data) { return Util::md5(data); }
 
 std::string UtilEx::readText(const std::string& filepath) {
@@ -392,7 +324,7 @@ std::string UtilEx::readText(const std::string& filepath) {
   if (!fs::is_regular_file(filepath, ec)) return "";
   std::ifstream in(filepath, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return TextFromBytes(bytes);
+  return Kestra::TextFromBytes(bytes);
 }
 
 std::string UtilEx::getDataPath() { return DorvFramework::Tools::formatString("{0}/", engine::Application::persistentDataPath()); }
