@@ -87,6 +87,16 @@ void BindGadget(lua_State* L);
 
 namespace kestra_test {
 
+class LogCapture;
+
+// Runs every function of the table that require(module) returns, each on its own as a case named in the
+// failures. The log is cleared before each case; a case may call the global expect_logged(text), which returns
+// how many messages so far contain text and accepts errors that contain it. A case fails when it raised, left
+// the stack unbalanced or logged an error it did not accept. afterEach (optional) runs after each case.
+// Returns the number of cases.
+int RunLuaCases(engine::LuaState& state, LogCapture& log, const std::string& module,
+                const std::function<void(const std::string&)>& afterEach = {});
+
 // An engine with a started state that reads modules from tests/data/lua; the engine's classes and Gadget
 // are bound. Teardown checks that the state left no reference and no unbalanced stack behind.
 class LuaTest : public EngineTest {
@@ -96,12 +106,12 @@ class LuaTest : public EngineTest {
   // Runs a chunk; fails the test when it raised an error.
   void Run(const std::string& code);
   int Top() const { return lua_gettop(state_->L()); }
-  // Requires the module of tests/data/lua that returns a table of test functions and calls each on its own,
-  // so that a failure names its case: it must not raise, log or leave the stack changed; afterEach adds the
-  // caller's own checks. Returns how many cases ran.
-  int RunLuaCases(const std::string& module, const std::function<void()>& afterEach = {});
   // Errors logged since the last Clear that contain text.
   int Logged(const std::string& text) const { return log_->Count(text); }
+  // Runs the cases of a module of tests/data/lua on this state, as RunLuaCases above.
+  int RunCases(const std::string& module, const std::function<void(const std::string&)>& afterEach = {}) {
+    return RunLuaCases(*state_, *log_, module, afterEach);
+  }
 
   std::unique_ptr<engine::LuaFileReader> reader_;
   std::unique_ptr<engine::LuaState> state_;

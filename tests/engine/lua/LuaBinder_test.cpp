@@ -23,9 +23,11 @@ class LuaBinderTest : public LuaTest {
 
 // Every function of binder_test.lua, each run on its own so that one failure names its case.
 TEST_F(LuaBinderTest, LuaAssertsCoverTheBinder) {
-  const int live = lua_test::Tracked::live;
-  int cases = RunLuaCases("binder_test",
-                          [&] { EXPECT_EQ(lua_test::Tracked::live, live) << "a destructor was skipped"; });
+  int live = lua_test::Tracked::live;
+  int cases = RunCases("binder_test", [&](const std::string& n) {
+    EXPECT_EQ(lua_test::Tracked::live, live) << n << ": a destructor was skipped";
+    for (auto& e : log_->entries()) ADD_FAILURE() << n << ": " << e.message;
+  });
   EXPECT_GE(cases, 10);
 }
 

@@ -22,6 +22,6 @@ class LuaPbTest : public kestra_test::LuaTest {
   }
 };
 
-TEST_F(LuaPbTest, LuaCases) { EXPECT_GE(RunLuaCases("pb_test"), 8); }
+TEST_F(LuaPbTest, LuaCases) { EXPECT_GE(RunCases("pb_test"), 8); }
 
 }  // namespace

@@ -7,6 +7,6 @@ namespace {
 class LuaStructTest : public kestra_test::LuaTest {};
 
 // Every function of struct_test.lua: round trips, sizes, positions and the errors struct raises.
-TEST_F(LuaStructTest, LuaCases) { EXPECT_GE(RunLuaCases("struct_test"), 5); }
+TEST_F(LuaStructTest, LuaCases) { EXPECT_GE(RunCases("struct_test"), 5); }
 
 }  // namespace
