@@ -38,7 +38,7 @@ class AssetWorld : public EngineTest {
     engine::Debug::SetConsoleOutput(false);
     Kestra::AssetManager::Reset();
     engine::BundleBuildOptions o;
-    o.buildFile = std::string(KESTRA_TEST_DATA) + "/assetmgr/build.json";
+    o.buildFile = BuildFile();
     o.outputDir = *dir_ / "out";
     o.packageDir = dir_->path() + "/package";
     o.serverDir = *dir_ / "server";
@@ -60,6 +60,9 @@ class AssetWorld : public EngineTest {
     Kestra::AssetManager::SetDefualtUrlVariant("");
     Kestra::BundleDownloadTask::StallTimeoutSeconds = 2;
   }
+
+  // The content a test world is built from; a fixture may name its own.
+  virtual std::string BuildFile() const { return std::string(KESTRA_TEST_DATA) + "/assetmgr/build.json"; }
 
   void TearDown() override {
     server_.Release();
