@@ -15,7 +15,9 @@ namespace Kestra {
 
 WaitLoadObjectFromBundle::WaitLoadObjectFromBundle(std::string bundleName, std::string assetName,
                                                    const engine::TypeInfo* type, AssetBundleManager* manager)
-    : m_bundleName(std::move(bundleName)), m_assetName(std::move(assetName)), m_type(type), m_manager(manager) {}
+    : m_bundleName(std::move(bundleName)), m_assetName(std::move(assetName)), m_type(type), m_manager(manager) {
+  if (m_manager) m_item = m_manager->Find(m_bundleName);
+}
 
 std::shared_ptr<WaitLoadObjectFromBundle> WaitLoadObjectFromBundle::Failed(std::string bundleName,
                                                                            std::string assetName, std::string error) {
@@ -28,19 +30,21 @@ std::shared_ptr<WaitLoadObjectFromBundle> WaitLoadObjectFromBundle::Failed(std::
 void WaitLoadObjectFromBundle::ReleaseBundle() {
   if (m_released) return;
   m_released = true;
-  if (m_manager) m_manager->Release(m_bundleName);
+  if (m_manager) m_manager->Release(m_item.lock());
 }
 
 bool WaitLoadObjectFromBundle::Update() {
   if (HasError() || m_request || !m_manager) return false;
-  auto item = m_manager->GetReadyItem(m_bundleName);
-  if (!item) {
-    if (m_manager->Find(m_bundleName)) return true;  // still loading
-    // The bundle left the manager while it loaded (unloaded at once): it will never be ready.
+  auto mine = m_item.lock();
+  if (!mine || m_manager->Find(m_bundleName) != mine) {
+    // The bundle left the manager while it loaded (unloaded at once, or everything was disposed): it will
+    // never be ready, and a later load of the same name belongs to someone else.
     m_error = Format(AssetManager::kLoadBundleFailed, m_bundleName, m_assetName);
     m_released = true;
     return false;
   }
+  auto item = m_manager->GetReadyItem(m_bundleName);
+  if (!item) return true;  // still loading
   if (!item->Error().empty()) {
     m_error = item->Error();
     // A failed dependency leaves the bundle itself loaded with the reference this load took.
@@ -74,6 +78,9 @@ bool WaitLoadManifest::keepWaiting() {
   if (WaitLoadObjectFromBundle::keepWaiting()) return true;
   if (!m_installed && m_request && m_request->isDone()) {
     m_installed = true;
+    // A load that ended after a dispose installs nothing: the manager has moved on.
+    auto mine = m_item.lock();
+    if (!mine || m_manager->Find(m_bundleName) != mine) return false;
     if (auto* manifest = dynamic_cast<engine::AssetBundleManifest*>(m_request->asset())) {
       m_manager->SetManifest(manifest);
     }
@@ -137,7 +144,9 @@ void WaitLoadLevel::LeaveTurns() {
 WaitLoadLevelFromBundle::WaitLoadLevelFromBundle(std::string levelName, std::string bundleName,
                                                  engine::LoadSceneMode mode, bool syncLoad,
                                                  AssetBundleManager* manager)
-    : WaitLoadLevel(std::move(levelName), std::move(bundleName), mode), m_manager(manager), m_syncLoad(syncLoad) {}
+    : WaitLoadLevel(std::move(levelName), std::move(bundleName), mode), m_manager(manager), m_syncLoad(syncLoad) {
+  if (m_manager) m_item = m_manager->Find(assetbundleName);
+}
 
 std::shared_ptr<WaitLoadLevelFromBundle> WaitLoadLevelFromBundle::Failed(std::string levelName, std::string bundleName,
                                                                          engine::LoadSceneMode mode,
@@ -153,7 +162,7 @@ std::shared_ptr<WaitLoadLevelFromBundle> WaitLoadLevelFromBundle::Failed(std::st
 void WaitLoadLevelFromBundle::ReleaseBundle() {
   if (m_released) return;
   m_released = true;
-  if (m_manager) m_manager->Release(assetbundleName);
+  if (m_manager) m_manager->Release(m_item.lock());
 }
 
 void WaitLoadLevelFromBundle::Finish() {
@@ -181,14 +190,15 @@ WaitLoadLevelFromBundle::Turn WaitLoadLevelFromBundle::AskTurn() {
 
 bool WaitLoadLevelFromBundle::Update() {
   if (HasError() || m_started || !m_manager) return false;
-  auto item = m_manager->GetReadyItem(assetbundleName);
-  if (!item) {
-    if (m_manager->Find(assetbundleName)) return true;
+  auto mine = m_item.lock();
+  if (!mine || m_manager->Find(assetbundleName) != mine) {
     m_error = Format(AssetManager::kLoadLevelFailed, assetbundleName, levelName);
     m_released = true;
     Finish();
     return false;
   }
+  auto item = m_manager->GetReadyItem(assetbundleName);
+  if (!item) return true;
   if (!item->Error().empty()) {
     m_error = item->Error();
     Finish();

@@ -19,6 +19,7 @@ struct TypeInfo;
 
 namespace Kestra {
 
+class AssetBundleItem;
 class AssetBundleManager;
 class BundleCacheStore;
 
@@ -69,6 +70,8 @@ class WaitLoadObjectFromBundle : public WaitLoadObject {
   std::string m_assetName;
   const engine::TypeInfo* m_type = nullptr;
   AssetBundleManager* m_manager = nullptr;
+  // The bundle item the starting call acquired; the wait follows and releases that item only.
+  std::weak_ptr<AssetBundleItem> m_item;
   std::shared_ptr<engine::AssetBundleRequest> m_request;
   bool m_released = false;
 };
@@ -125,6 +128,7 @@ class WaitLoadLevelFromBundle : public WaitLoadLevel {
   void Finish();
 
   AssetBundleManager* m_manager = nullptr;
+  std::weak_ptr<AssetBundleItem> m_item;
   bool m_syncLoad = false;
   std::shared_ptr<engine::SceneLoadOperation> m_operation;
   int m_syncCounter = 0;

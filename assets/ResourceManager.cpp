@@ -5,6 +5,7 @@
 
 #include "assets/AssetManager.h"
 #include "core/Format.h"
+#include "core/Logging.h"
 #include "core/Scheduler.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/GameObject.h"
@@ -66,17 +67,22 @@ void ResourceManager::initialize(std::function<void()> func) {
 }
 
 namespace {
-engine::Routine LevelRoutine(std::string sceneName, std::function<void()> loadCom, engine::LoadSceneMode mode,
-                             bool syncLoad) {
+Kestra::Logger& Log() { return Kestra::LogSystem::GetLogger(ResourceManager::kLoggerName); }
+
+engine::Routine LevelRoutine(std::string sceneName, ResourceManager::LevelCallback loadCom,
+                             engine::LoadSceneMode mode, bool syncLoad) {
   const std::string bundle = Kestra::Format(ResourceManager::kLevelBundleFormat, Lower(sceneName));
   std::shared_ptr<Kestra::WaitLoadLevel> wait = Kestra::AssetManager::LoadLevel(bundle, sceneName, mode, syncLoad);
   co_await wait;
-  if (loadCom) loadCom();
+  // A scene that did not load is the caller's to know, not a load that quietly completed.
+  const std::string error = wait->Error();
+  if (!error.empty()) Log().LogError("ResourceManager::LoadLevel error!{0}", error);
+  if (loadCom) loadCom(error);
 }
 }  // namespace
 
-void ResourceManager::LoadLevel(const std::string& sceneName, std::function<void()> loadCom,
-                                engine::LoadSceneMode mode, bool syncLoad) {
+void ResourceManager::LoadLevel(const std::string& sceneName, LevelCallback loadCom, engine::LoadSceneMode mode,
+                                bool syncLoad) {
   Kestra::Scheduler::RunCoroutine(LevelRoutine(sceneName, std::move(loadCom), mode, syncLoad));
 }
 
@@ -155,8 +161,8 @@ engine::GameObject* ResourceManagerFunction::onGameObjectLoaded(engine::Object* 
   return copy;
 }
 
-void ResourceManagerFunction::LoadLevel(const std::string& levelName, std::function<void()> callBack, int mode,
-                                        int sync) {
+void ResourceManagerFunction::LoadLevel(const std::string& levelName, ResourceManager::LevelCallback callBack,
+                                        int mode, int sync) {
   ResourceManager::LoadLevel(levelName, std::move(callBack),
                              mode == static_cast<int>(engine::LoadSceneMode::Additive) ? engine::LoadSceneMode::Additive
                                                                                        : engine::LoadSceneMode::Single,
@@ -164,12 +170,19 @@ void ResourceManagerFunction::LoadLevel(const std::string& levelName, std::funct
 }
 
 namespace {
-void QueueObject(const Kestra::AssetID& id, ResourceManagerFunction::ObjectCallback func, bool freeLoad) {
+ResourceManager* Manager() {
   ResourceManager* rm = ResourceManager::Singleton();
-  if (!rm) return;
-  rm->LoadObject(id, [func = std::move(func)](engine::Object* obj) {
-    if (func) func(obj);
-  }, freeLoad);
+  if (!rm) Log().LogError("ResourceManagerFunction error!there is no ResourceManager");
+  return rm;
+}
+
+void QueueObject(const Kestra::AssetID& id, ResourceManagerFunction::ObjectCallback func, bool freeLoad) {
+  ResourceManager* rm = Manager();
+  if (!rm) {
+    if (func) func(nullptr);
+    return;
+  }
+  rm->LoadObject(id, std::move(func), freeLoad);
 }
 
 void QueueGameObject(const Kestra::AssetID& id, ResourceManagerFunction::GameObjectCallback func, bool instance,
@@ -221,8 +234,11 @@ engine::Routine MultiRoutine(std::shared_ptr<std::vector<engine::Object*>> resul
 
 void ResourceManagerFunction::loadMutiObj(const std::vector<std::string>& paths, bool freeLoad,
                                           std::function<void(std::vector<engine::Object*>)> done) {
-  ResourceManager* rm = ResourceManager::Singleton();
-  if (!rm) return;
+  ResourceManager* rm = Manager();
+  if (!rm) {
+    if (done) done(std::vector<engine::Object*>(paths.size(), nullptr));
+    return;
+  }
   auto results = std::make_shared<std::vector<engine::Object*>>(paths.size(), nullptr);
   auto count = std::make_shared<std::size_t>(0);
   for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -234,45 +250,44 @@ void ResourceManagerFunction::loadMutiObj(const std::vector<std::string>& paths,
   Kestra::Scheduler::RunCoroutine(MultiRoutine(results, count, std::move(done)));
 }
 
-void ResourceManagerFunction::LoadMutiGameObject(const std::vector<std::string>& paths, GameObjectsCallback func,
-                                                 int instance) {
-  loadMutiObj(paths, false, [func = std::move(func), instance](std::vector<engine::Object*> objs) {
+namespace {
+// The multi-load's array passed through the scene-object filter.
+std::function<void(std::vector<engine::Object*>)> FilterAll(ResourceManagerFunction::GameObjectsCallback func,
+                                                            bool instance) {
+  return [func = std::move(func), instance](std::vector<engine::Object*> objs) {
     std::vector<engine::GameObject*> out;
     out.reserve(objs.size());
-    for (engine::Object* o : objs) out.push_back(onGameObjectLoaded(o, instance != 0));
+    for (engine::Object* o : objs) out.push_back(ResourceManagerFunction::onGameObjectLoaded(o, instance));
     if (func) func(out);
-  });
+  };
+}
+}  // namespace
+
+void ResourceManagerFunction::LoadMutiGameObject(const std::vector<std::string>& paths, GameObjectsCallback func,
+                                                 int instance) {
+  loadMutiObj(paths, false, FilterAll(std::move(func), instance != 0));
 }
 void ResourceManagerFunction::LoadMutiGameObjectFree(const std::vector<std::string>& paths, GameObjectsCallback func,
                                                      int instance) {
-  loadMutiObj(paths, true, [func = std::move(func), instance](std::vector<engine::Object*> objs) {
-    std::vector<engine::GameObject*> out;
-    out.reserve(objs.size());
-    for (engine::Object* o : objs) out.push_back(onGameObjectLoaded(o, instance != 0));
-    if (func) func(out);
-  });
+  loadMutiObj(paths, true, FilterAll(std::move(func), instance != 0));
 }
 void ResourceManagerFunction::LoadMutiObject(const std::vector<std::string>& paths, ObjectsCallback func) {
-  loadMutiObj(paths, false, [func = std::move(func)](std::vector<engine::Object*> objs) {
-    if (func) func(objs);
-  });
+  loadMutiObj(paths, false, std::move(func));
 }
 void ResourceManagerFunction::LoadMutiObjectFree(const std::vector<std::string>& paths, ObjectsCallback func) {
-  loadMutiObj(paths, true, [func = std::move(func)](std::vector<engine::Object*> objs) {
-    if (func) func(objs);
-  });
+  loadMutiObj(paths, true, std::move(func));
 }
 
 engine::GameObject* ResourceManagerFunction::LoadGameObjectSync(const std::string& path, int instance) {
   return onGameObjectLoaded(LoadObjectSync(path), instance != 0);
 }
 engine::Object* ResourceManagerFunction::LoadObjectSync(const std::string& path) {
-  ResourceManager* rm = ResourceManager::Singleton();
+  ResourceManager* rm = Manager();
   return rm ? rm->LoadObjectSync(path) : nullptr;
 }
 engine::Object* ResourceManagerFunction::LoadObjectSyncByAssetBundleName(const std::string& bundleName,
                                                                          const std::string& assetName) {
-  ResourceManager* rm = ResourceManager::Singleton();
+  ResourceManager* rm = Manager();
   return rm ? rm->LoadObjectSync(bundleName, assetName) : nullptr;
 }
 void ResourceManagerFunction::UnloadUnusedAssets() { ResourceManager::UnloadUnusedAssets(); }

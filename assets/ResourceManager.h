@@ -26,7 +26,10 @@ namespace Velk {
 class ResourceManager : public GameSingleton<ResourceManager> {
  public:
   using ObjectCallback = std::function<void(engine::Object*)>;
+  // Gets the scene load's error text, "" when the scene loaded.
+  using LevelCallback = std::function<void(const std::string& error)>;
 
+  static constexpr const char* kLoggerName = "ResourceManager";
   static constexpr int kDefaultNormalLoadMaxCount = 6;
   static constexpr int kDefaultFreeLoadMaxCount = 3;
   static constexpr float kDefaultLoadCancelTimeOut = 60.0f;
@@ -55,8 +58,8 @@ class ResourceManager : public GameSingleton<ResourceManager> {
   // Loads the resident bundles (their references are kept for the run), then calls func.
   void initialize(std::function<void()> func);
   // Loads "levels/<scene lower-cased>" and the scene in it on the scheduler; loadCom runs when it ended,
-  // failed or not.
-  static void LoadLevel(const std::string& sceneName, std::function<void()> loadCom, engine::LoadSceneMode mode,
+  // failed or not, and gets the error (a failure is also logged).
+  static void LoadLevel(const std::string& sceneName, LevelCallback loadCom, engine::LoadSceneMode mode,
                         bool syncLoad);
   // Queued asynchronous loads; getObj gets the asset or null (before the call returns when the asset
   // manager refuses the load at once).
@@ -82,7 +85,7 @@ class ResourceManager : public GameSingleton<ResourceManager> {
 };
 
 // The scripts' face of the resource manager. Script functions arrive as callables (empty for nil); truth
-// values as integers, non-zero meaning true.
+// values as integers, non-zero meaning true. Without a resource manager the loads call back with null.
 class ResourceManagerFunction {
  public:
   using ObjectCallback = std::function<void(engine::Object*)>;
@@ -90,7 +93,8 @@ class ResourceManagerFunction {
   using ObjectsCallback = std::function<void(const std::vector<engine::Object*>&)>;
   using GameObjectsCallback = std::function<void(const std::vector<engine::GameObject*>&)>;
 
-  static void LoadLevel(const std::string& levelName, std::function<void()> callBack, int mode, int sync);
+  // mode: 0 single, 1 additive. callBack gets the error text, "" when the scene loaded.
+  static void LoadLevel(const std::string& levelName, ResourceManager::LevelCallback callBack, int mode, int sync);
   static void LoadObject(const std::string& path, ObjectCallback func);
   static void LoadObjectFree(const std::string& path, ObjectCallback func);
   static void LoadObjectByAssetBundleName(const std::string& bundleName, const std::string& assetName,

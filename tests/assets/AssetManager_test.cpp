@@ -263,6 +263,51 @@ TEST_F(AssetManagerThreads, DisposeWhileLoadsRun) {
   EXPECT_EQ(server_.Count("remote/only"), 1) << "taken from the cache the second time";
 }
 
+// A load whose asset request was under way when everything was disposed ends later without touching the
+// bundle that the next boot loads under the same name.
+TEST_F(AssetManagerThreads, ALoadFromBeforeADisposeLeavesTheNextBootsBundleAlone) {
+  Boot();
+  auto old = AssetManager::LoadObject("chars/hero", "Hero");
+  ASSERT_TRUE(RunUntil([&] { return AssetManager::PendingCount() == 0; })) << "its asset request has started";
+  ASSERT_TRUE(old->keepWaiting());
+  auto disposed = AssetManager::Dispose();
+  ASSERT_TRUE(Wait(disposed));
+  Boot();
+  ASSERT_NE(AssetManager::LoadBundleSync("chars/hero"), nullptr);
+  auto item = AssetManager::BundleManager().Find("chars/hero");
+  ASSERT_TRUE(item);
+  ASSERT_EQ(item->RefCount(), 1);
+  ASSERT_TRUE(Wait(old));
+  EXPECT_EQ(item->RefCount(), 1) << "the old load gave back no reference of the new one";
+  EXPECT_EQ(AssetManager::BundleManager().Find("chars/hero"), item);
+
+  // The same for a manifest load under way: it installs nothing once disposed.
+  auto manifest = AssetManager::LoadLocalManifest("AssetBundle");
+  ASSERT_TRUE(RunUntil([&] { return AssetManager::PendingCount() == 0; }));
+  ASSERT_TRUE(Wait(AssetManager::Dispose()));
+  ASSERT_TRUE(Wait(manifest));
+  EXPECT_FALSE(AssetManager::HasManifest());
+}
+
+// An additive scene whose load had started when a single-mode load came is unloaded again once it loaded.
+TEST_F(AssetManagerThreads, AnAdditiveSceneOvertakenByASingleLoadIsUnloaded) {
+  Boot();
+  server_.SetFault("levels/cave", BundleServer::Fault::Hold);
+  auto additive = AssetManager::LoadLevel("levels/field", "Field", LoadSceneMode::Additive, false);
+  ASSERT_TRUE(RunUntil([&] { return AssetManager::PendingCount() == 0; })) << "its scene load has started";
+  ASSERT_TRUE(additive->keepWaiting());
+  auto single = AssetManager::LoadLevel("levels/cave", "Cave", LoadSceneMode::Single, false);
+  ASSERT_TRUE(Wait(additive));
+  EXPECT_EQ(additive->Error(), "Single level changed \"Field\" in \"levels/field\"");
+  Frames(2);
+  EXPECT_FALSE(SceneHas("Field Root")) << "unloaded again";
+  EXPECT_TRUE(single->keepWaiting()) << "the single load is still held";
+  server_.Release();
+  ASSERT_TRUE(Wait(single));
+  EXPECT_EQ(single->Error(), "");
+  EXPECT_TRUE(SceneHas("Cave Root"));
+}
+
 // The boot's order: dispose, local manifest, file info, level; then the version stamp is saved and read.
 TEST_F(AssetManagerThreads, BootOrderReachesTheGameSceneAndStampsTheVersion) {
   std::string levelError = "unset";

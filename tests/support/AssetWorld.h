@@ -12,8 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "assets/AssetManager.h"
 #include "assets/BundleDownloadTask.h"
 #include "assets/BundleFileInfoFormat.h"
@@ -46,7 +44,6 @@ class AssetWorld : public EngineTest {
     built_ = engine::BuildBundles(o);
     for (auto& e : built_.errors) ADD_FAILURE() << "build error: " << e;
     ASSERT_TRUE(built_.ok);
-    ShipVersionedNames();
     Kestra::StreamingAssets::Reset();
     namespace fs = std::filesystem;
     const fs::path server = *dir_ / "server";
@@ -71,30 +68,6 @@ class AssetWorld : public EngineTest {
     Kestra::BundleDownloadTask::StallTimeoutSeconds = Kestra::BundleDownloadTask::kDefaultStallTimeoutSeconds;
     Kestra::StreamingAssets::Reset();
     EngineTest::TearDown();
-  }
-
-  // The cache store looks for a packaged version under "AssetBundle/<name>-<md5>", while the builder ships
-  // "AssetBundle/<name>": each packaged bundle is shipped under its versioned name as well.
-  void ShipVersionedNames() {
-    namespace fs = std::filesystem;
-    const std::string package = dir_->path() + "/package";
-    const std::string mapFile = package + "/StreamAssetsFile.txt";
-    std::ifstream in(mapFile);
-    nlohmann::json map = nlohmann::json::parse(in);
-    auto& keys = map["_pathMapKeys"];
-    auto& values = map["_pathMapValues"];
-    const std::size_t n = keys.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::string key = keys[i];
-      for (const auto& b : built_.bundles) {
-        if (key != "AssetBundle/" + b.name) continue;
-        const std::string stored = std::string(values[i]) + "-" + b.md5;
-        fs::copy_file(package + "/" + std::string(values[i]), package + "/" + stored);
-        keys.push_back(key + "-" + b.md5);
-        values.push_back(stored);
-      }
-    }
-    std::ofstream(mapFile, std::ios::trunc) << map.dump();
   }
 
   // Frames (with a little real time for the server and the writer thread) until done, at most 10 s.
