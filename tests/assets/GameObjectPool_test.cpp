@@ -222,7 +222,7 @@ TEST_F(GameObjectPoolThreads, ResidentPoolsAcrossASceneLoad) {
   const std::size_t lookups = pool_->m_LookUp.size();
 
   bool loaded = false;
-  Velk::ResourceManager::LoadLevel("Town", [&] { loaded = true; }, engine::LoadSceneMode::Single, false);
+  Velk::ResourceManager::LoadLevel("Town", [&](const std::string& e) { loaded = e.empty(); }, engine::LoadSceneMode::Single, false);
   ASSERT_TRUE(RunUntil([&] { return loaded; }));
   Frames(1);
   ASSERT_NE(engine::GameObject::Find("Town Root"), nullptr);
