@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Debug.h"
 
@@ -33,6 +34,28 @@ void Application::Configure(const ApplicationOptions& o) {
 void Application::Quit(int exitCode) {
   quitRequested_ = true;
   exitCode_ = exitCode;
+}
+
+namespace {
+std::vector<void (*)()>& StartFunctions() {
+  static std::vector<void (*)()> fns;
+  return fns;
+}
+}  // namespace
+
+int RuntimeInitializeOnLoad::Add(void (*fn)()) {
+  StartFunctions().push_back(fn);
+  return static_cast<int>(StartFunctions().size());
+}
+
+void RuntimeInitializeOnLoad::RunAll() {
+  for (void (*fn)() : StartFunctions()) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      Debug::LogError(std::string("RuntimeInitializeOnLoad: ") + e.what());
+    }
+  }
 }
 
 namespace {

@@ -51,6 +51,14 @@ class Application {
   static int exitCode_;
 };
 
+// Functions that run each time the player starts (an engine is made), before any scene loads, in the
+// order they were added; a source file adds its own from a static initialiser.
+class RuntimeInitializeOnLoad {
+ public:
+  static int Add(void (*fn)());
+  static void RunAll();
+};
+
 // Integer, float and string preferences, saved to "PlayerPrefs.json" in the persistent folder.
 class PlayerPrefs {
  public:

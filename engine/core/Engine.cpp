@@ -36,6 +36,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   Input::Reset();
   GuiSystem::Reset();
   scenes_ = std::make_unique<SceneManager>();
+  RuntimeInitializeOnLoad::RunAll();
 }
 
 Engine::~Engine() {

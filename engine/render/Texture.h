@@ -65,4 +65,13 @@ class Texture2D final : public Texture {
   std::vector<Color32> pixels_;
 };
 
+// A six-faced texture; it holds only its size here, since nothing samples it.
+class Cubemap final : public Texture {
+ public:
+  explicit Cubemap(int size = 0) {
+    width_ = size;
+    height_ = size;
+  }
+};
+
 }  // namespace engine
