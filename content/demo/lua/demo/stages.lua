@@ -15,8 +15,12 @@ end
 -- game's main road; the second, after the restart, checks that the game came back and then stops.
 function Stages.ForRun(run)
   if run == 1 then
-    local Update = require("demo.update")
+    local Net, Pool, Update = require("demo.net"), require("demo.pool"), require("demo.update")
     return {
+      {"connect", Net.connect},
+      {"login", Net.login},
+      {"messages", Net.messages},
+      {"characters", Pool.characters},
       {"update", Update.bundle},
     }
   end
