@@ -47,7 +47,11 @@ struct engine::LuaValue<Kestra::AssetType> {
 namespace Kestra {
 namespace {
 
-using WaitObject = std::shared_ptr<WaitLoadObject>;
+// The facade's object loads are all from bundles: scripts get that class, with its names.
+using WaitObject = std::shared_ptr<WaitLoadObjectFromBundle>;
+WaitObject FromBundle(std::shared_ptr<WaitLoadObject> wait) {
+  return std::dynamic_pointer_cast<WaitLoadObjectFromBundle>(std::move(wait));
+}
 using WaitLevel = std::shared_ptr<WaitLoadLevel>;
 using Complete = AssetManager::CompleteDelegate;
 
@@ -71,13 +75,13 @@ void Update4(std::string name, std::string hash, AssetManager::UpdateDelegate up
   AssetManager::UpdateBundle(name, hash, std::move(update), std::move(complete));
 }
 
-WaitObject LoadById(const AssetID* id) { return AssetManager::LoadObject(id ? *id : AssetID::Empty); }
+WaitObject LoadById(const AssetID* id) { return FromBundle(AssetManager::LoadObject(id ? *id : AssetID::Empty)); }
 WaitObject LoadByIdTyped(const AssetID* id, AssetType type) {
-  return AssetManager::LoadObject(id ? *id : AssetID::Empty, type.info);
+  return FromBundle(AssetManager::LoadObject(id ? *id : AssetID::Empty, type.info));
 }
-WaitObject LoadByName(std::string bundle, std::string asset) { return AssetManager::LoadObject(bundle, asset); }
+WaitObject LoadByName(std::string bundle, std::string asset) { return FromBundle(AssetManager::LoadObject(bundle, asset)); }
 WaitObject LoadByNameTyped(std::string bundle, std::string asset, AssetType type) {
-  return AssetManager::LoadObject(bundle, asset, type.info);
+  return FromBundle(AssetManager::LoadObject(bundle, asset, type.info));
 }
 void LoadByIdThen(const AssetID* id, AssetType type, AssetManager::ObjectDelegate complete) {
   AssetManager::LoadObject(id ? *id : AssetID::Empty, type.info, std::move(complete));

@@ -97,7 +97,8 @@ void Host::Resume(lua_State* via, const LuaFunctionRef& thread) {
     std::shared_ptr<CustomYieldInstruction> wait;
     if (!pending.count(co) && lua_gettop(co) > 0) wait = WaitAt(co, lua_gettop(co));
     lua_settop(co, 0);
-    if (!pending.count(co)) Schedule(co, wait ? WaitKind::Custom : WaitKind::NextFrame, 0, std::move(wait));
+    const WaitKind kind = wait ? WaitKind::Custom : WaitKind::NextFrame;
+    if (!pending.count(co)) Schedule(co, kind, 0, std::move(wait));
     return;
   }
   if (status != 0) {
@@ -129,7 +130,8 @@ int WaitFn(lua_State* L) {
       wait = WaitAt(s, 1);
       if (!wait) throw LuaArgError("Yield: a wait object or nothing expected");
     }
-    HostOf(s)->Schedule(s, wait ? WaitKind::Custom : K, seconds, std::move(wait));
+    const WaitKind kind = wait ? WaitKind::Custom : K;
+    HostOf(s)->Schedule(s, kind, seconds, std::move(wait));
     return 0;
   });
   return lua_yield(L, 0);

@@ -744,7 +744,8 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   };
   for (Module m : {Module{"cjson", luaopen_cjson}, Module{"cjson.safe", luaopen_cjson_safe},
                    Module{"lpeg", luaopen_lpeg}, Module{"socket.core", luaopen_socket_core},
-                   Module{"mime.core", luaopen_mime_core}}) {
+                   Module{"mime.core", luaopen_mime_core}, Module{"struct", LuaOpenStruct},
+                   Module{"pb", LuaOpenPb}}) {
     lua_pushcfunction(L, m.open);
     lua_setfield(L, -2, m.name);
   }
@@ -829,16 +830,20 @@ bool LuaState::PushFunction(std::string_view name, bool reportMiss) const {
   size_t dot = name.find('.');
   lua_pushlstring(L, name.data(), dot == std::string_view::npos ? name.size() : dot);
   lua_gettable(L, LUA_GLOBALSINDEX);
+  bool whole = true;  // every part of the name was looked up ("f.x" of a function f is no function)
   while (dot != std::string_view::npos) {
+    if (!lua_istable(L, -1)) {
+      whole = false;
+      break;
+    }
     size_t start = dot + 1;
     dot = name.find('.', start);
-    if (!lua_istable(L, -1)) break;
     std::string_view part = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     lua_pushlstring(L, part.data(), part.size());
     lua_gettable(L, -2);
     lua_remove(L, -2);
   }
-  if (dot == std::string_view::npos && lua_isfunction(L, -1)) [[likely]]
+  if (whole && lua_isfunction(L, -1)) [[likely]]
     return true;
   lua_settop(L, top);
   if (reportMiss) Debug::LogWarning("Lua function not found: " + std::string(name));

@@ -70,16 +70,6 @@ class AssetWorld : public EngineTest {
     EngineTest::TearDown();
   }
 
-  // Frames (with a little real time for the server and the writer thread) until done, at most 10 s.
-  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
   template <class W>
   bool Wait(const std::shared_ptr<W>& wait) {
     return wait && RunUntil([&] { return !wait->keepWaiting(); });
