@@ -2,14 +2,10 @@
 // and two behaviours with fields) against instantiating and destroying the same template, measured in the
 // same run; and 100,000 get/release pairs on one pool, counting what the heap gains after the first pair.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "assets/GameObjectPool.h"
@@ -23,32 +19,7 @@
 #include "engine/scene/SceneData.h"
 #include "engine/scene/SceneManager.h"
 
-// ---- Heap accounting: every allocation of the process, counted and sized ----
-
-namespace {
-std::atomic<long long> g_allocations{0};
-std::atomic<long long> g_liveBytes{0};
-
-void* Allocate(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  return p;
-}
-void Free(void* p) {
-  if (!p) return;
-  g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+#include "AllocationHooks.h"
 
 namespace {
 
@@ -151,7 +122,9 @@ void BM_PoolGetReleaseAgainstInstantiateDestroy(benchmark::State& state) {
 
     t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kInstantiateBatch; ++i) {
+      // The registered template is parked inactive: the copy is woken as a get's instance would be.
       engine::GameObject* copy = engine::Instantiate(w.tpl);
+      copy->SetActive(true);
       engine::Object::DestroyImmediate(copy);
     }
     instantiateNs += Since(t0);
@@ -183,8 +156,8 @@ void BM_PoolHundredThousandPairsMemory(benchmark::State& state) {
   constexpr int kPairs = 100000;
   for (auto _ : state) {
     w.pool->Release(w.pool->Get(w.tpl, nullptr));
-    const long long allocs0 = g_allocations.load();
-    const long long live0 = g_liveBytes.load();
+    const long long allocs0 = bench_alloc::allocations.load();
+    const long long live0 = bench_alloc::liveBytes.load();
     const long long rss0 = RssKiB();
     auto pairs = [&] {
       for (int i = 0; i < kPairs; ++i) {
@@ -195,11 +168,11 @@ void BM_PoolHundredThousandPairsMemory(benchmark::State& state) {
     };
     pairs();
     // Read before the counters are written: their map allocates too.
-    const double allocations = static_cast<double>(g_allocations.load() - allocs0);
-    const double heapGained = static_cast<double>(g_liveBytes.load() - live0);
+    const double allocations = static_cast<double>(bench_alloc::allocations.load() - allocs0);
+    const double heapGained = static_cast<double>(bench_alloc::liveBytes.load() - live0);
     const long long rss1 = RssKiB();
     pairs();  // a second round: whatever the first left resident is reused, not added to
-    const double heapGainedAgain = static_cast<double>(g_liveBytes.load() - live0);
+    const double heapGainedAgain = static_cast<double>(bench_alloc::liveBytes.load() - live0);
     const double rssGainedAgain = static_cast<double>(RssKiB() - rss1);
     state.counters["allocations"] = allocations;
     state.counters["heap_bytes_gained"] = heapGained;
