@@ -357,6 +357,9 @@ void GameObjectPool::RegisterPool(engine::GameObject* obj) {
   }
   auto pool = std::make_shared<Pool>(Kestra::AssetID(), &m_LookUp, this);
   pool->clone = engine::Ref<engine::GameObject>(obj);
+  // The template is kept out of sight, and across scene loads, with the idle instances.
+  obj->SetActive(false);
+  obj->transform()->SetParent(poolParent(), true);
   pool->keyedByTemplate = true;
   pool->templateKey = obj->GetInstanceID();
   m_GameObjectPool[pool->templateKey] = pool;

@@ -39,15 +39,4 @@ void PooledAssetLoad::Finish(engine::Object* obj, const std::string& error) {
   m_object = engine::Ref<engine::Object>(obj);
 }
 
-bool PooledAssetWait::keepWaiting() {
-  if (m_done) return false;
-  if (m_load->IsLoading()) return true;
-  m_done = true;
-  if (engine::Object* obj = m_load->Object())
-    m_loaded = engine::Ref<engine::Object>(obj);
-  else
-    m_error = m_load->Error();
-  return false;
-}
-
 }  // namespace Kestra

@@ -22,9 +22,7 @@ void PrefabCacheEntry::Release() {
   --m_refCount;
 }
 
-void PrefabCacheEntry::Load(const AssetID& assetID) {
-  m_load->Start(assetID, engine::TypeRegistry::Get().Of<engine::GameObject>());
-}
+PrefabCacheEntry::PrefabCacheEntry() : PooledAssetEntry(engine::TypeRegistry::Get().Of<engine::GameObject>()) {}
 
 engine::GameObject* PrefabCacheEntry::GetPrefab() const { return m_load->Object<engine::GameObject>(); }
 
@@ -32,10 +30,6 @@ PoolStrategy* PrefabCacheEntry::GetStrategy() const {
   engine::GameObject* prefab = GetPrefab();
   return prefab ? prefab->GetComponent<PoolStrategy>() : nullptr;
 }
-
-// ---- WaitLoadPrefab ----
-
-engine::GameObject* WaitLoadPrefab::LoadedObject() const { return dynamic_cast<engine::GameObject*>(Loaded()); }
 
 // ---- PrefabPool ----
 
@@ -51,18 +45,9 @@ void PrefabPool::StartSweep() {
 }
 
 void PrefabPool::Reset() {
-  m_entries.clear();
+  PooledAssetTable::Reset();
   m_removeKeys.clear();
   StartSweep();
-}
-
-std::shared_ptr<WaitLoadPrefab> PrefabPool::Load(const AssetID& assetID) {
-  std::shared_ptr<PrefabCacheEntry>& entry = m_entries[assetID];
-  if (!entry) entry = std::make_shared<PrefabCacheEntry>();
-  // A new entry loads; a failed one loads again, since the failure may have been passing.
-  if (entry->NeedsLoad()) entry->Load(assetID);
-  entry->Retain();
-  return std::make_shared<WaitLoadPrefab>(entry);
 }
 
 namespace {
@@ -80,15 +65,6 @@ engine::Routine LoadWithCallback(std::shared_ptr<WaitLoadPrefab> wait, Logger* l
 
 void PrefabPool::Load(const AssetID& assetID, std::function<void(engine::GameObject*)> complete) {
   Scheduler::RunCoroutine(LoadWithCallback(Load(assetID), &m_logger, std::move(complete)));
-}
-
-void PrefabPool::Free(const AssetID& assetID) {
-  if (auto it = m_entries.find(assetID); it != m_entries.end()) it->second->Release();
-}
-
-PrefabCacheEntry* PrefabPool::Find(const AssetID& assetID) const {
-  auto it = m_entries.find(assetID);
-  return it == m_entries.end() ? nullptr : it->second.get();
 }
 
 void PrefabPool::Sweep() {

@@ -46,52 +46,40 @@ class PoolStrategy : public engine::MonoBehaviour {
   float m_LastFreeTime = 0;
 };
 
-class PrefabCacheEntry {
+class PrefabCacheEntry : public PooledAssetEntry {
  public:
-  PrefabCacheEntry() : m_load(std::make_shared<PooledAssetLoad>()) {}
-
-  void Retain() { ++m_refCount; }
+  PrefabCacheEntry();
   // When the last reference goes, the real time is noted for the sweep.
   void Release();
   // Starts the template load (again, when an earlier one failed).
-  void Load(const AssetID& assetID);
+  void Load(const AssetID& assetID) { StartLoad(assetID); }
 
   engine::GameObject* GetPrefab() const;
   int GetRefCount() const { return m_refCount; }
   // The template's PoolStrategy, or null.
   PoolStrategy* GetStrategy() const;
   float GetLastFreeTime() const { return m_lastFreeTime; }
-  const std::string& GetError() const { return m_load->Error(); }
+  const std::string& GetError() const { return Error(); }
   bool HasPrefab() const { return GetPrefab() != nullptr; }
-  bool IsLoading() const { return m_load->IsLoading(); }
-  bool NeedsLoad() const { return m_load->NeedsLoad(); }
-  const std::shared_ptr<PooledAssetLoad>& Loader() const { return m_load; }
 
  private:
-  std::shared_ptr<PooledAssetLoad> m_load;
-  int m_refCount = 0;
   float m_lastFreeTime = -1;
 };
 
 // Over once the entry has its template or an error.
-class WaitLoadPrefab : public PooledAssetWait {
+class WaitLoadPrefab : public PooledAssetWait<engine::GameObject> {
  public:
-  explicit WaitLoadPrefab(const std::shared_ptr<PrefabCacheEntry>& entry) : PooledAssetWait(entry->Loader()) {}
-  engine::GameObject* LoadedObject() const;
+  using PooledAssetWait::PooledAssetWait;
 };
 
-class PrefabPool : public Singleton<PrefabPool> {
+class PrefabPool : public Singleton<PrefabPool>, public PooledAssetTable<PrefabCacheEntry, WaitLoadPrefab> {
  public:
   static constexpr const char* kLoggerName = "PrefabPool";
   static constexpr float kSweepInterval = 10.0f;
 
-  std::shared_ptr<WaitLoadPrefab> Load(const AssetID& assetID);
+  std::shared_ptr<WaitLoadPrefab> Load(const AssetID& assetID) { return Request(assetID); }
+  // A routine yields the load; an error is logged and complete gets null.
   void Load(const AssetID& assetID, std::function<void(engine::GameObject*)> complete);
-  void Free(const AssetID& assetID);
-
-  // The entry of an identity, or null.
-  PrefabCacheEntry* Find(const AssetID& assetID) const;
-  std::size_t Count() const { return m_entries.size(); }
   // The template sweep (the timer's task).
   void Sweep();
   // Forgets every entry and starts the sweep anew, for a second engine in one process (tests): the timers
@@ -105,7 +93,6 @@ class PrefabPool : public Singleton<PrefabPool> {
   void StartSweep();
 
   Logger& m_logger;
-  std::unordered_map<AssetID, std::shared_ptr<PrefabCacheEntry>> m_entries;
   std::vector<AssetID> m_removeKeys;
   std::shared_ptr<RepeatedTimer> m_timer;
 };

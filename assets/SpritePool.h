@@ -6,101 +6,64 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "assets/AssetID.h"
 #include "assets/PooledAssetLoad.h"
 #include "core/Singleton.h"
-#include "engine/core/Routine.h"
-
-namespace engine {
-class Sprite;
-class ScriptableObject;
-}  // namespace engine
+#include "engine/assets/Assets.h"
 
 namespace Kestra {
 
-class SpriteCacheEntry {
+class SpriteCacheEntry : public PooledAssetEntry {
  public:
-  SpriteCacheEntry() : m_load(std::make_shared<PooledAssetLoad>()) {}
-  void Retain() { ++m_refCount; }
-  int Release() { return --m_refCount; }
-  void Load(const AssetID& assetID);
+  SpriteCacheEntry();
+  void Load(const AssetID& assetID) { StartLoad(assetID); }
   bool HasSprite() const { return GetSprite() != nullptr; }
-  engine::Sprite* GetSprite() const;
+  engine::Sprite* GetSprite() const { return m_load->Object<engine::Sprite>(); }
   int GetRefCount() const { return m_refCount; }
-  bool IsLoading() const { return m_load->IsLoading(); }
-  bool NeedsLoad() const { return m_load->NeedsLoad(); }
-  const std::string& Error() const { return m_load->Error(); }
-  const std::shared_ptr<PooledAssetLoad>& Loader() const { return m_load; }
-
- private:
-  std::shared_ptr<PooledAssetLoad> m_load;
-  int m_refCount = 0;
 };
 
-class WaitLoadSprite : public PooledAssetWait {
+class WaitLoadSprite : public PooledAssetWait<engine::Sprite> {
  public:
-  explicit WaitLoadSprite(const std::shared_ptr<SpriteCacheEntry>& entry) : PooledAssetWait(entry->Loader()) {}
-  engine::Sprite* LoadedObject() const;
+  using PooledAssetWait::PooledAssetWait;
 };
 
-class SpritePool : public Singleton<SpritePool> {
+class SpritePool : public Singleton<SpritePool>, public PooledAssetTable<SpriteCacheEntry, WaitLoadSprite> {
  public:
-  std::shared_ptr<WaitLoadSprite> Load(const AssetID& assetID);
+  std::shared_ptr<WaitLoadSprite> Load(const AssetID& assetID) { return Request(assetID); }
+  // A routine yields the load, then calls complete with the sprite or null.
   void Load(const AssetID& assetID, std::function<void(engine::Sprite*)> complete);
-  void Free(const AssetID& assetID);
-  SpriteCacheEntry* Find(const AssetID& assetID) const;
-  // Forgets every entry, for a second engine in one process (tests).
-  void Reset() { m_entries.clear(); }
 
  private:
   friend class Singleton<SpritePool>;
   SpritePool() = default;
-  std::unordered_map<AssetID, std::shared_ptr<SpriteCacheEntry>> m_entries;
 };
 
-class ScriptableCache {
+class ScriptableCache : public PooledAssetEntry {
  public:
-  ScriptableCache() : m_load(std::make_shared<PooledAssetLoad>()) {}
-  engine::ScriptableObject* GetObject() const;
-  const std::string& Error() const { return m_load->Error(); }
+  ScriptableCache();
+  engine::ScriptableObject* GetObject() const { return m_load->Object<engine::ScriptableObject>(); }
   void SetError(std::string error) { m_load->SetError(std::move(error)); }
   int ReferenceCount() const { return m_refCount; }
-  void Retain() { ++m_refCount; }
-  int Release() { return --m_refCount; }
-  void LoadObject(const AssetID& assetID);
+  void LoadObject(const AssetID& assetID) { StartLoad(assetID); }
   // The object is there, or the load failed.
   bool HasLoaded() const { return GetObject() != nullptr || !Error().empty(); }
-  bool IsLoading() const { return m_load->IsLoading(); }
-  bool NeedsLoad() const { return m_load->NeedsLoad(); }
-  const std::shared_ptr<PooledAssetLoad>& Loader() const { return m_load; }
-
- private:
-  std::shared_ptr<PooledAssetLoad> m_load;
-  int m_refCount = 0;
 };
 
 // Error is the cache's error after a failed load.
-class WaitLoadScriptable : public PooledAssetWait {
+class WaitLoadScriptable : public PooledAssetWait<engine::ScriptableObject> {
  public:
-  explicit WaitLoadScriptable(const std::shared_ptr<ScriptableCache>& cache) : PooledAssetWait(cache->Loader()) {}
-  engine::ScriptableObject* LoadedObject() const;
+  using PooledAssetWait::PooledAssetWait;
 };
 
-class ScriptablePool : public Singleton<ScriptablePool> {
+class ScriptablePool : public Singleton<ScriptablePool>, public PooledAssetTable<ScriptableCache, WaitLoadScriptable> {
  public:
-  std::shared_ptr<WaitLoadScriptable> Load(const AssetID& assetID);
+  std::shared_ptr<WaitLoadScriptable> Load(const AssetID& assetID) { return Request(assetID); }
   void Load(const AssetID& assetID, std::function<void(engine::ScriptableObject*)> complete);
-  void Free(const AssetID& assetID);
-  ScriptableCache* Find(const AssetID& assetID) const;
-  // Forgets every entry, for a second engine in one process (tests).
-  void Reset() { m_entries.clear(); }
 
  private:
   friend class Singleton<ScriptablePool>;
   ScriptablePool() = default;
-  std::unordered_map<AssetID, std::shared_ptr<ScriptableCache>> m_entries;
 };
 
 }  // namespace Kestra

@@ -4,14 +4,11 @@
 // - the memory that 1,000 loads queued in the resource manager hold while they are pending, counted by
 //   this program's allocation hooks (counters: bytes per pending load, and at the peak while they drain).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -26,36 +23,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
-// ---- allocation counting: live bytes and their peak ----
-namespace {
-std::atomic<long long> g_live{0};
-std::atomic<long long> g_peak{0};
-void Count(void* p, bool add) {
-  if (!p) return;
-  const long long n = static_cast<long long>(malloc_usable_size(p));
-  const long long now = add ? g_live.fetch_add(n) + n : g_live.fetch_sub(n) - n;
-  long long peak = g_peak.load();
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-}
-void* Allocate(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  Count(p, true);
-  return p;
-}
-void Free(void* p) {
-  Count(p, false);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+#include "AllocationHooks.h"
 
 namespace {
 
@@ -168,12 +136,12 @@ void BM_QueuedLoadsMemory(benchmark::State& state) {
   double pendingBytes = 0, peakBytes = 0;
   for (auto _ : state) {
     int done = 0;
-    const long long before = g_live.load();
+    const long long before = bench_alloc::liveBytes.load();
     for (int i = 0; i < kQueuedLoads; ++i) rm->LoadObject(id, [&done](engine::Object*) { ++done; }, false);
-    const long long pending = g_live.load() - before;
-    g_peak.store(g_live.load());
+    const long long pending = bench_alloc::liveBytes.load() - before;
+    bench_alloc::peakBytes.store(bench_alloc::liveBytes.load());
     const bool drained = world.Until([&] { return done == kQueuedLoads; });
-    const long long peak = g_peak.load() - before;
+    const long long peak = bench_alloc::peakBytes.load() - before;
     if (!drained) {
       state.SkipWithError("the queued loads did not end");
       break;

@@ -175,6 +175,8 @@ TEST_F(GameObjectPoolThreads, RegistrationsByIdentityAndByTemplateObject) {
   pool_->RegisterPool(tpl);
   auto* sparks = pool_->FindPool(tpl);
   ASSERT_NE(sparks, nullptr);
+  EXPECT_FALSE(tpl->activeSelf());
+  EXPECT_EQ(tpl->transform()->parent(), pool_->poolParent()) << "the template waits with the idle instances";
   EXPECT_EQ(sparks->Strategy(), nullptr);
   EXPECT_TRUE(sparks->AssetID().IsEmpty());
   std::vector<engine::GameObject*> copies;
@@ -182,6 +184,7 @@ TEST_F(GameObjectPoolThreads, RegistrationsByIdentityAndByTemplateObject) {
   for (auto* c : copies) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->name(), "Spark");
+    EXPECT_TRUE(c->activeSelf()) << "copies of the parked template are handed out active";
   }
   EXPECT_EQ(pool_->FindPool(copies[0]), sparks) << "an instance finds its pool";
   for (auto* c : copies) pool_->Release(c);
@@ -189,7 +192,7 @@ TEST_F(GameObjectPoolThreads, RegistrationsByIdentityAndByTemplateObject) {
   auto refs = Refs(copies);
 
   pool_->UnregisterPool(tpl);
-  EXPECT_EQ(tpl->transform()->parent(), holder->transform()) << "still registered once";
+  EXPECT_EQ(tpl->transform()->parent(), pool_->poolParent()) << "still registered once";
   pool_->UnregisterPool(tpl);
   EXPECT_EQ(tpl->transform()->parent(), nullptr) << "the last unregistration detaches the template";
   EXPECT_EQ(pool_->FindPool(tpl), nullptr) << "no strategy: ended at once";

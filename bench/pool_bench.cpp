@@ -1,0 +1,190 @@
+// The game pool's get and release of a template of 20 scene objects (3 components each: the transform
+// and two behaviours with fields) against instantiating and destroying the same template, measured in the
+// same run; and 100,000 get/release pairs on one pool, counting what the heap gains after the first pair.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "assets/GameObjectPool.h"
+#include "assets/KestraGameObjectPool.h"
+#include "core/Scheduler.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/scene/SceneData.h"
+#include "engine/scene/SceneManager.h"
+
+#include "AllocationHooks.h"
+
+namespace {
+
+long long RssKiB() {
+  long long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * 4;
+}
+
+class Spin : public engine::MonoBehaviour {
+ public:
+  float speed = 1;
+  engine::Vector3 axis{0, 1, 0};
+};
+class Label : public engine::MonoBehaviour {
+ public:
+  int id = 0;
+  std::string text = "label";
+};
+
+KESTRA_REGISTER_TYPE(Spin, "Bench.Spin", "MonoBehaviour") {
+  type.Field("speed", &Spin::speed);
+  type.Field("axis", &Spin::axis);
+}
+KESTRA_REGISTER_TYPE(Label, "Bench.Label", "MonoBehaviour") {
+  type.Field("id", &Label::id);
+  type.Field("text", &Label::text);
+}
+
+constexpr int kObjects = 20;
+
+// One engine with the game scene's pool services and a template of kObjects objects.
+struct World {
+  std::unique_ptr<engine::Engine> engine;
+  engine::GameObject* tpl = nullptr;
+  Velk::GameObjectPool* pool = nullptr;
+
+  World() {
+    engine::Debug::SetConsoleOutput(false);
+    engine::EngineOptions o;
+    o.clock = std::make_shared<engine::SteppedClock>(1.0 / 60.0);
+    o.fixedDeltaTime = 1.0f;
+    engine = std::make_unique<engine::Engine>(o);
+    engine->scenes().CreateScene("Bench");
+    Kestra::Scheduler::CreateAtStart();
+    engine::GameObject::Create("ResidentObjectManager")->AddComponent<Velk::ResidentObjectManager>();
+    pool = engine::GameObject::Create("GameObjectPool")->AddComponent<Velk::GameObjectPool>();
+    tpl = MakeObject("Monster", nullptr);
+    int made = 1;
+    for (int i = 0; made < kObjects; ++i) {
+      engine::GameObject* limb = MakeObject("Limb" + std::to_string(i), tpl);
+      ++made;
+      for (int j = 0; j < 3 && made < kObjects; ++j, ++made) MakeObject("Part" + std::to_string(j), limb);
+    }
+    pool->RegisterPool(tpl);
+    engine->Step();
+  }
+  static engine::GameObject* MakeObject(const std::string& name, engine::GameObject* parent) {
+    engine::GameObject* go = engine::GameObject::Create(name);
+    go->AddComponent<Spin>();
+    go->AddComponent<Label>()->id = 7;
+    if (parent) go->transform()->SetParent(parent->transform(), false);
+    return go;
+  }
+  int Count(const engine::GameObject* root) const {
+    int n = 0;
+    root->VisitTree(true, [&](const engine::GameObject& go) {
+      n += go.components().size() == 3;
+      return true;
+    });
+    return n;
+  }
+};
+
+double Since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Batches of both, alternating, so that both see the same machine; frames run between batches, untimed.
+void BM_PoolGetReleaseAgainstInstantiateDestroy(benchmark::State& state) {
+  World w;
+  if (w.Count(w.tpl) != kObjects) state.SkipWithError("template shape");
+  constexpr int kPoolBatch = 512;
+  constexpr int kInstantiateBatch = 16;
+  double poolNs = 0, instantiateNs = 0;
+  long long pairs = 0, copies = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPoolBatch; ++i) {
+      engine::GameObject* obj = w.pool->Get(w.tpl, nullptr);
+      w.pool->Release(obj);
+    }
+    const double batch = Since(t0);
+    poolNs += batch;
+    pairs += kPoolBatch;
+    state.SetIterationTime(batch * 1e-9);
+
+    t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kInstantiateBatch; ++i) {
+      // The registered template is parked inactive: the copy is woken as a get's instance would be.
+      engine::GameObject* copy = engine::Instantiate(w.tpl);
+      copy->SetActive(true);
+      engine::Object::DestroyImmediate(copy);
+    }
+    instantiateNs += Since(t0);
+    copies += kInstantiateBatch;
+    w.engine->Step();
+  }
+  state.counters["pool_ns"] = poolNs / static_cast<double>(pairs);
+  state.counters["instantiate_ns"] = instantiateNs / static_cast<double>(copies);
+  state.counters["speedup"] = (instantiateNs / static_cast<double>(copies)) / (poolNs / static_cast<double>(pairs));
+  state.SetItemsProcessed(pairs);
+}
+BENCHMARK(BM_PoolGetReleaseAgainstInstantiateDestroy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The framework's spawn pool on the same template, for comparison.
+void BM_SpawnPoolSpawnFree(benchmark::State& state) {
+  World w;
+  Kestra::GameObjectPool* spawn = Kestra::GameObjectPool::Instance();
+  for (auto _ : state) {
+    engine::GameObject* obj = spawn->Spawn(w.tpl);
+    spawn->Free(obj);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SpawnPoolSpawnFree);
+
+// 100,000 pairs after one warm-up pair: allocations made, heap bytes kept and resident memory gained.
+void BM_PoolHundredThousandPairsMemory(benchmark::State& state) {
+  World w;
+  constexpr int kPairs = 100000;
+  for (auto _ : state) {
+    w.pool->Release(w.pool->Get(w.tpl, nullptr));
+    const long long allocs0 = bench_alloc::allocations.load();
+    const long long live0 = bench_alloc::liveBytes.load();
+    const long long rss0 = RssKiB();
+    auto pairs = [&] {
+      for (int i = 0; i < kPairs; ++i) {
+        engine::GameObject* obj = w.pool->Get(w.tpl, nullptr);
+        benchmark::DoNotOptimize(obj);
+        w.pool->Release(obj);
+      }
+    };
+    pairs();
+    // Read before the counters are written: their map allocates too.
+    const double allocations = static_cast<double>(bench_alloc::allocations.load() - allocs0);
+    const double heapGained = static_cast<double>(bench_alloc::liveBytes.load() - live0);
+    const long long rss1 = RssKiB();
+    pairs();  // a second round: whatever the first left resident is reused, not added to
+    const double heapGainedAgain = static_cast<double>(bench_alloc::liveBytes.load() - live0);
+    const double rssGainedAgain = static_cast<double>(RssKiB() - rss1);
+    state.counters["allocations"] = allocations;
+    state.counters["heap_bytes_gained"] = heapGained;
+    state.counters["rss_kib_gained"] = static_cast<double>(rss1 - rss0);
+    state.counters["heap_bytes_gained_2nd"] = heapGainedAgain;
+    state.counters["rss_kib_gained_2nd"] = rssGainedAgain;
+    state.counters["idle"] = w.pool->FindPool(w.tpl)->IdleCount();
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * kPairs);
+}
+BENCHMARK(BM_PoolHundredThousandPairsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
