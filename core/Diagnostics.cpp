@@ -23,14 +23,68 @@ namespace {
 constexpr float kRefShort = 768, kRefLong = 1280;
 constexpr float kBenchX = 50, kBenchY = 50, kBenchShort = 668, kBenchLong = 1180;
 
+constexpr engine::Color32 kClear{0, 0, 0, 0}, kWhite{255, 255, 255, 255};
+
+// An icon drawn in code: ink where inside(x, y) holds (y grows upwards), clear elsewhere. Scripted clicks name
+// an image button or option by the icon's name.
+template <typename Inside>
+const engine::Texture2D* MakeIcon(const char* name, int size, engine::Color32 ink, Inside inside) {
+  auto* t = new engine::Texture2D(size, size);
+  t->set_name(name);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) t->SetPixel(x, y, inside(x, y) ? ink : kClear);
+  return t;
+}
+
 const engine::Texture2D* WhiteTexture() {
-  static engine::Texture2D* white = [] {
-    auto* t = new engine::Texture2D(2, 2);
-    for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 2; ++x) t->SetPixel(x, y, {255, 255, 255, 255});
-    return t;
-  }();
+  static const engine::Texture2D* white = MakeIcon("White", 2, kWhite, [](int, int) { return true; });
   return white;
+}
+
+// A white cross of 22 pixels with lines 4 pixels thick.
+const engine::Texture2D* CloseIcon() {
+  constexpr int kSize = 22;
+  constexpr float kHalfLine = 2.0f, kInvSqrt2 = 0.70710678f;
+  static const engine::Texture2D* cross = MakeIcon("Close", kSize, kWhite, [](int x, int y) {
+    return static_cast<float>(std::abs(x - y)) * kInvSqrt2 <= kHalfLine ||
+           static_cast<float>(std::abs(x + y - (kSize - 1))) * kInvSqrt2 <= kHalfLine;
+  });
+  return cross;
+}
+
+// The anchor toolbar's 16-pixel icons: an empty one for None, then a filled corner for each corner anchor.
+const std::vector<const engine::Object*>& AnchorIcons() {
+  constexpr int kSize = 16, kMark = 6;
+  static const std::vector<const engine::Object*> icons = [] {
+    auto corner = [](const char* name, bool left, bool top) -> const engine::Object* {
+      return MakeIcon(name, kSize, kWhite, [=](int x, int y) {
+        return (left ? x < kMark : x >= kSize - kMark) && (top ? y >= kSize - kMark : y < kMark);
+      });
+    };
+    return std::vector<const engine::Object*>{MakeIcon("None", kSize, kWhite, [](int, int) { return false; }),
+                                              corner("TopLeft", true, true), corner("TopRight", false, true),
+                                              corner("BottomLeft", true, false), corner("BottomRight", false, false)};
+  }();
+  return icons;
+}
+
+// The log list's dots: red for errors and exceptions, yellow for warnings, cyan for the rest.
+const engine::Texture2D* LogDot(engine::LogType type) {
+  constexpr int kSize = 16;
+  constexpr float kCentre = 7.5f, kRadius = 5.0f;
+  auto dot = [](int x, int y) {
+    const float dx = static_cast<float>(x) - kCentre, dy = static_cast<float>(y) - kCentre;
+    return dx * dx + dy * dy <= kRadius * kRadius;
+  };
+  static const engine::Texture2D* red = MakeIcon("ErrorDot", kSize, {255, 0, 0, 255}, dot);
+  static const engine::Texture2D* yellow = MakeIcon("WarningDot", kSize, {255, 235, 4, 255}, dot);
+  static const engine::Texture2D* cyan = MakeIcon("InfoDot", kSize, {0, 255, 255, 255}, dot);
+  switch (type) {
+    case engine::LogType::Error:
+    case engine::LogType::Exception: return red;
+    case engine::LogType::Warning: return yellow;
+    default: return cyan;
+  }
 }
 
 std::string Lower(std::string s) {
@@ -70,7 +124,9 @@ DiagnosticsSkin& DiagnosticsSkin::Get() {
 
 // ---- drawing helpers ----
 
-bool DiagnosticsGUI::CloseButton() { return GUILayout::Button("X", &DiagnosticsSkin::Get().closeButton, {GUILayout::Width(22), GUILayout::Height(22)}); }
+bool DiagnosticsGUI::CloseButton() {
+  return GUILayout::Button(CloseIcon(), &DiagnosticsSkin::Get().closeButton, {GUILayout::Width(22), GUILayout::Height(22)});
+}
 
 bool DiagnosticsGUI::Toggle(bool toggle, const std::string& label) {
   GUILayout::BeginHorizontal();
@@ -83,8 +139,9 @@ bool DiagnosticsGUI::Toggle(bool toggle, const std::string& label) {
 DiagnosticsDockAnchor DiagnosticsGUI::Anchor(DiagnosticsDockAnchor anchor, const std::string& label) {
   GUILayout::BeginHorizontal();
   GUILayout::Label(label);
-  int sel = GUILayout::Toolbar(static_cast<int>(anchor), {"None", "TopLeft", "TopRight", "BottomLeft", "BottomRight"},
-                               &DiagnosticsSkin::Get().anchorToolbar);
+  const auto& icons = AnchorIcons();
+  int sel = GUILayout::ImageToolbar(static_cast<int>(anchor), icons, &DiagnosticsSkin::Get().anchorToolbar,
+                               {GUILayout::Width(16.0f * static_cast<float>(icons.size()))});
   GUILayout::EndHorizontal();
   return static_cast<DiagnosticsDockAnchor>(sel);
 }
@@ -389,6 +446,7 @@ DiagnosticsConsole::~DiagnosticsConsole() { Stop(); }
 
 void DiagnosticsConsole::Start() {
   if (handler_ != 0) return;
+  for (auto type : {engine::LogType::Error, engine::LogType::Warning, engine::LogType::Log}) LogDot(type);
   handler_ = engine::Debug::AddHandler(
       [this](const std::string& m, const std::string& st, engine::LogType t) { OnLog(m, st, t); });
 }
@@ -497,8 +555,7 @@ void DiagnosticsConsole::DrawTab() {
     bool err = item.type == engine::LogType::Error || item.type == engine::LogType::Exception;
     bool warn = item.type == engine::LogType::Warning;
     GUILayout::BeginHorizontal(i % 2 == 0 ? &skin.evenLine : &skin.oddLine);
-    GUI::color = err ? engine::Color::red() : (warn ? engine::Color(1, 0.92f, 0.016f, 1) : engine::Color(0, 1, 1, 1));
-    GUILayout::Label(WhiteTexture(), &skin.logIcon);
+    GUILayout::Label(LogDot(item.type), &skin.logIcon);
     GUI::color = err ? engine::Color::red() : (warn ? engine::Color(1, 0.92f, 0.016f, 1) : engine::Color::white());
     GUILayout::Label(item.time + " | " + item.message);
     GUI::color = saved;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "engine/core/Object.h"
+
 namespace engine {
 
 Color GUI::color = Color::white();
@@ -192,7 +194,7 @@ bool GUILayout::Button(const std::string& text, const GUIStyle* style, Opts opts
 bool GUILayout::Button(const Object* texture, const GUIStyle* style, Opts opts) {
   const GUIStyle& st = Or(style, GUI::skin().button);
   Record("Button", Next(st, opts, kLineHeight), "", st, texture);
-  return GUI::enabled && TakeClick("");
+  return GUI::enabled && TakeClick(texture ? texture->name() : "");
 }
 void GUILayout::Box(const std::string& text, const GUIStyle* style, Opts opts) {
   const GUIStyle& st = Or(style, GUI::skin().box);
@@ -203,6 +205,13 @@ bool GUILayout::Toggle(bool value, const std::string& text, const GUIStyle* styl
   if (GUI::enabled && TakeClick(text)) value = !value;
   Record("Toggle", Next(st, opts), text, st, nullptr, value ? 1.0f : 0.0f);
   return value;
+}
+int GUILayout::ImageToolbar(int selected, const std::vector<const Object*>& images, const GUIStyle* style,
+                            Opts opts) {
+  std::vector<std::string> names;
+  names.reserve(images.size());
+  for (const Object* image : images) names.push_back(image ? image->name() : "");
+  return Toolbar(selected, names, style, opts);
 }
 int GUILayout::Toolbar(int selected, const std::vector<std::string>& options, const GUIStyle* style, Opts opts) {
   const GUIStyle& st = Or(style, GUI::skin().button);

@@ -100,6 +100,9 @@ class GUILayout {
   static bool Toggle(bool value, const std::string& text, const GUIStyle* style = nullptr, Opts opts = {});
   static int Toolbar(int selected, const std::vector<std::string>& options, const GUIStyle* style = nullptr,
                      Opts opts = {});
+  // A toolbar of images; scripted clicks name an image by its object name, as for image buttons.
+  static int ImageToolbar(int selected, const std::vector<const Object*>& images,
+                          const GUIStyle* style = nullptr, Opts opts = {});
   static float HorizontalSlider(float value, float left, float right, Opts opts = {});
   static std::string TextField(const std::string& text, Opts opts = {});
 };
@@ -113,7 +116,8 @@ class GuiSystem {
   // The records of the last finished pass, and of the pass under way.
   static const std::vector<GuiRecord>& lastPass();
   static const std::vector<GuiRecord>& currentPass();
-  // Scripted input for the next pass: a click on the first button or toolbar option or toggle with this text.
+  // Scripted input for the next pass: a click on the first button or toolbar option or toggle with this text
+  // (an image button or option: with its image's object name).
   static void Click(const std::string& text);
   // The n-th slider or text field of the next pass gets this value.
   static void SetSlider(int index, float value);

@@ -68,9 +68,25 @@ TEST_F(DiagnosticsTest, HotKeyOpensAndCloseButtonCloses) {
   EXPECT_TRUE(diag->benchOpen);
   EXPECT_TRUE(engine::GuiSystem::Shows("Diagnostics Bench"));
   EXPECT_TRUE(engine::GuiSystem::Shows("Generic"));
-  engine::GuiSystem::Click("X");
+  engine::GuiSystem::Click("Close");  // the cross icon of the close button
   Frames(1);
   EXPECT_FALSE(diag->benchOpen);
+}
+
+TEST_F(DiagnosticsTest, DockShowsAnItemOnlyOnceItsAnchorIsChosen) {
+  Frames(1);
+  EXPECT_FALSE(engine::GuiSystem::Shows("CPU: ")) << "every dock item starts with the anchor None";
+  engine::Input::FeedKey("BackQuote", true);
+  Frames(1);
+  engine::GuiSystem::Click("TopRight");  // the Generic tab's anchor toolbar, by its corner icon
+  Frames(1);
+  EXPECT_EQ(diag->generic.dockAnchor(), Kestra::DiagnosticsDockAnchor::TopRight);
+  engine::GuiSystem::Click("Close");
+  Frames(2);
+  ASSERT_FALSE(diag->benchOpen);
+  EXPECT_TRUE(engine::GuiSystem::Shows("CPU: ")) << "the Generic item is docked";
+  EXPECT_TRUE(engine::GuiSystem::Shows("Screen: "));
+  EXPECT_FALSE(engine::GuiSystem::Shows("FPS: ")) << "the FPS item stays undocked";
 }
 
 TEST_F(DiagnosticsTest, LogTabShowsAndFiltersEngineLogMessages) {
@@ -84,6 +100,10 @@ TEST_F(DiagnosticsTest, LogTabShowsAndFiltersEngineLogMessages) {
   Frames(1);
   EXPECT_TRUE(engine::GuiSystem::Shows("| alpha message"));
   EXPECT_TRUE(engine::GuiSystem::Shows("| gamma error"));
+  std::vector<std::string> dots;
+  for (const engine::GuiRecord& r : engine::GuiSystem::lastPass())
+    if (r.kind == "Texture" && r.style == "LogIcon" && r.texture) dots.push_back(r.texture->name());
+  EXPECT_EQ(dots, (std::vector<std::string>{"InfoDot", "WarningDot", "ErrorDot"})) << "one dot a line, by kind";
 
   engine::GuiSystem::SetText(0, "BETA");
   Frames(1);
