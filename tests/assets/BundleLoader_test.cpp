@@ -124,6 +124,7 @@ TEST_F(BundleLoaderThreads, ServerFaultsLeaveTheCacheAsItWasAndTheNextRequestDow
       {"wrong md5", BundleServer::Fault::None, sameSizeOther, Kestra::DownloadFileWriter::kMd5Error},
   };
   InstallFileInfo({{"arena", static_cast<std::int32_t>(good.size()), hash}});
+  Kestra::BundleDownloadTask::StallTimeoutSeconds = 1;  // the stalled connection ends well within the wait
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     kestra_test::WriteAll(CacheFile("arena-0dd0"), MakeBundle("arena", "old"));

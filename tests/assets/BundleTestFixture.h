@@ -64,7 +64,8 @@ class BundleWorld : public EngineTest {
     Kestra::StreamingAssets::Reset();
     Kestra::BundleDownloadTask::SetDownloadingURL(server_.Url() + "/");
     Kestra::BundleDownloadTask::SetDefualtUrlVariant("");
-    Kestra::BundleDownloadTask::StallTimeoutSeconds = 1;
+    // Long enough that a request the server holds outlives a slow frame loop; the stall case sets its own.
+    Kestra::BundleDownloadTask::StallTimeoutSeconds = 20;
     Kestra::AssetBundleItem::UnusedBundleAutoReleaseTime = Kestra::AssetBundleItem::kDefaultUnusedBundleAutoReleaseTime;
     Kestra::AssetBundleItem::ReleaseDependenciesBundle = false;
     cache_ = std::make_unique<Kestra::BundleCacheStore>();

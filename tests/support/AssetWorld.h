@@ -55,7 +55,8 @@ class AssetWorld : public EngineTest {
     }
     Kestra::AssetManager::SetDownloadingURL(server_.Url() + "/");
     Kestra::AssetManager::SetDefualtUrlVariant("");
-    Kestra::BundleDownloadTask::StallTimeoutSeconds = 2;
+    // Requests the server holds must outlive a slow frame loop.
+    Kestra::BundleDownloadTask::StallTimeoutSeconds = 20;
   }
 
   // The content a test world is built from; a fixture may name its own.

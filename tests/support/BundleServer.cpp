@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "support/HttpListen.h"
+
 namespace kestra_test {
 
 using namespace std::chrono_literals;
@@ -69,7 +71,7 @@ BundleServer::BundleServer() : server_(std::make_unique<httplib::Server>()) {
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("BundleServer: no free port");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  thread_ = kestra_test::ListenInBackground(*server_);
 }
 
 BundleServer::~BundleServer() {

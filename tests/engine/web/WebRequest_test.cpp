@@ -18,6 +18,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "support/HttpListen.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -99,7 +101,7 @@ class WebRequestThreads : public ::testing::Test {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = kestra_test::ListenInBackground(server_);
   }
 
   void TearDown() override {
