@@ -321,6 +321,23 @@ TEST_F(GameObjectPoolThreads, EndedPoolsEndTheirWaits) {
   Frames(1);
   EXPECT_EQ(error, "PoolObj ended before its template loaded!AssetID=remote/units: Runner");
 
+  // A get holds a count while it waits; an unregistration that takes the count to 0 ends the pool, and the
+  // get ends with null without giving back a count that went with the pool.
+  bool answered = false;
+  engine::GameObject* waited = engine::GameObject::Create("marker");
+  pool_->Get(Remote(), [&](engine::GameObject* o) {
+    answered = true;
+    waited = o;
+  }, false);
+  auto ending = pool_->FindPool(Remote())->shared_from_this();
+  pool_->UnregisterPool(Remote());
+  EXPECT_EQ(pool_->FindPool(Remote()), nullptr);
+  Frames(1);
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(waited, nullptr);
+  EXPECT_EQ(ending->RefCount(), 0);
+  EXPECT_EQ(pool_->WaitCount(), 0u);
+
   ASSERT_EQ(Register(Unit("Orc")), "");
   auto* orcs = pool_->FindPool(Unit("Orc"));
   pool_->UnregisterPool(Unit("Orc"));
