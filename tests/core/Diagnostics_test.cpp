@@ -122,6 +122,23 @@ TEST_F(DiagnosticsTest, LogTabShowsAndFiltersEngineLogMessages) {
   EXPECT_TRUE(engine::GuiSystem::Shows("Find 2 matching logs"));
 }
 
+TEST_F(DiagnosticsTest, LogListShowsTheLastShowLimitItems) {
+  engine::Input::FeedKey("BackQuote", true);
+  Frames(1);
+  engine::GuiSystem::Click("Log");
+  Frames(1);
+  diag->console.Clear();
+  for (int i = 0; i < 250; ++i) engine::Debug::Log("line " + std::to_string(i) + ";");
+  Frames(1);
+  EXPECT_TRUE(engine::GuiSystem::Shows("Total 250 logs"));
+  size_t dots = 0;
+  for (const engine::GuiRecord* r : engine::GuiSystem::Find("Texture")) dots += r->style == "LogIcon";
+  EXPECT_EQ(dots, 200u) << "one dot a shown line";
+  EXPECT_FALSE(engine::GuiSystem::Shows("| line 49;"));
+  EXPECT_TRUE(engine::GuiSystem::Shows("| line 50;"));
+  EXPECT_TRUE(engine::GuiSystem::Shows("| line 249;"));
+}
+
 TEST_F(DiagnosticsTest, ErrorsMarkTheHotSpotsUntilTheBenchIsOpen) {
   engine::Debug::LogError("bad thing");
   EXPECT_TRUE(diag->console.newError());
