@@ -53,9 +53,10 @@ const engine::Texture2D* CloseIcon() {
 }
 
 // The anchor toolbar's 16-pixel icons: an empty one for None, then a filled corner for each corner anchor.
+// Like the other icons they live for the process; the list too, so that it still points at them at exit.
 const std::vector<const engine::Object*>& AnchorIcons() {
   constexpr int kSize = 16, kMark = 6;
-  static const std::vector<const engine::Object*> icons = [] {
+  static const auto* icons = new std::vector<const engine::Object*>([] {
     auto corner = [](const char* name, bool left, bool top) -> const engine::Object* {
       return MakeIcon(name, kSize, kWhite, [=](int x, int y) {
         return (left ? x < kMark : x >= kSize - kMark) && (top ? y >= kSize - kMark : y < kMark);
@@ -64,8 +65,8 @@ const std::vector<const engine::Object*>& AnchorIcons() {
     return std::vector<const engine::Object*>{MakeIcon("None", kSize, kWhite, [](int, int) { return false; }),
                                               corner("TopLeft", true, true), corner("TopRight", false, true),
                                               corner("BottomLeft", true, false), corner("BottomRight", false, false)};
-  }();
-  return icons;
+  }());
+  return *icons;
 }
 
 // The log list's dots: red for errors and exceptions, yellow for warnings, cyan for the rest.
