@@ -20,7 +20,7 @@
 #include "engine/core/Md5.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "tests/support/HttpListen.h"
+#include "engine/web/HttpListen.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void BM_BundleDownloadAgainstCurl(benchmark::State& state) {
     res.set_content(body.data(), body.size(), "application/octet-stream");
   });
   const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serverThread = kestra_test::ListenInBackground(server);
+  std::thread serverThread = engine::ListenInBackground(server);
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
   const fs::path root = fs::temp_directory_path() / ("kestra-download-bench-" + std::to_string(::getpid()));

@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "support/HttpListen.h"
+#include "engine/web/HttpListen.h"
 
 namespace kestra_test {
 
@@ -71,7 +71,7 @@ BundleServer::BundleServer() : server_(std::make_unique<httplib::Server>()) {
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("BundleServer: no free port");
-  thread_ = kestra_test::ListenInBackground(*server_);
+  thread_ = engine::ListenInBackground(*server_);
 }
 
 BundleServer::~BundleServer() {

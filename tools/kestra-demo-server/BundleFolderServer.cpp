@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "engine/web/HttpListen.h"
+
 namespace kestra_demo {
 
 BundleFolderServer::BundleFolderServer() : server_(std::make_unique<httplib::Server>()) {}
@@ -27,7 +29,7 @@ bool BundleFolderServer::Start(const std::string& folder, int port, std::string&
     error = "cannot listen on 127.0.0.1:" + std::to_string(port);
     return false;
   }
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  thread_ = engine::ListenInBackground(*server_);
   return true;
 }
 

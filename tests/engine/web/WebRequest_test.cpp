@@ -18,7 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "support/HttpListen.h"
+#include "engine/web/HttpListen.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ class WebRequestThreads : public ::testing::Test {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
-    thread_ = kestra_test::ListenInBackground(server_);
+    thread_ = engine::ListenInBackground(server_);
   }
 
   void TearDown() override {

@@ -1,11 +1,11 @@
 #pragma once
-// Runs a bound cpp-httplib server on its own thread.
+// Runs a bound cpp-httplib server on its own thread (the demo server, test servers, benchmarks).
 #include <httplib.h>
 
 #include <chrono>
 #include <thread>
 
-namespace kestra_test {
+namespace engine {
 
 // Starts the accept loop of a server that is already bound and returns once the loop runs (at most 10 s):
 // stop() does nothing before the loop has started, so a stop that came too early would leave the thread
@@ -18,4 +18,4 @@ inline std::thread ListenInBackground(httplib::Server& server) {
   return thread;
 }
 
-}  // namespace kestra_test
+}  // namespace engine
