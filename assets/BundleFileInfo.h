@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Kestra {
@@ -31,14 +30,15 @@ class BundleFileInfo {
   const std::string& GetMd5(std::string_view bundleName) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-  };
   BundleFileInfo() = default;
   const Data* Find(std::string_view bundleName) const;
+  static std::size_t HashOf(std::string_view name) noexcept { return std::hash<std::string_view>{}(name); }
 
-  std::unordered_map<std::string, Data, Hash, std::equal_to<>> m_datas;
+  // The records in file order, found through an open-addressing table of their positions + 1 (0: empty slot),
+  // a power of two at least twice their count: a release's file lists tens of thousands of bundles, and this
+  // keeps loading it to one allocation per string.
+  std::vector<Data> m_datas;
+  std::vector<std::uint32_t> m_slots;
 };
 
 }  // namespace Kestra

@@ -34,6 +34,22 @@ TEST(BundleFileInfo, AnswersFromTheFileAndDefaultsForUnknownBundles) {
   EXPECT_EQ(info->GetMd5("UI"), "");  // names compare exactly
 }
 
+// Enough records that names share slots of the lookup table and runs of them wrap around its end.
+TEST(BundleFileInfo, EveryRecordOfALargeFileIsFoundByItsName) {
+  std::vector<BundleFileInfo::Data> records;
+  for (int i = 0; i < 5000; ++i) records.push_back({"b" + std::to_string(i), i + 1, "h" + std::to_string(i)});
+  records.push_back({"", 7, "empty"});
+  auto info = BundleFileInfo::FromRecords(records);
+  ASSERT_TRUE(info);
+  for (const auto& r : records) {
+    ASSERT_EQ(info->GetSize(r.bundleName), r.size) << r.bundleName;
+    ASSERT_EQ(info->GetMd5(r.bundleName), r.md5) << r.bundleName;
+  }
+  for (const char* miss : {"b5000", "b-1", "B1", "b1 "}) EXPECT_EQ(info->GetSize(miss), 0) << miss;
+  records.push_back({"b4999", 1, "again"});
+  EXPECT_FALSE(BundleFileInfo::FromRecords(records)) << "a repeat found after thousands of others";
+}
+
 TEST(BundleFileInfo, RepeatedNamesAndUndecodableBytesFail) {
   const std::vector<BundleFileInfo::Data> repeated = {{"a", 1, "x"}, {"b", 2, "y"}, {"a", 3, "z"}};
   std::string error;
