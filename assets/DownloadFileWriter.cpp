@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <list>
 #include <thread>
 
@@ -184,9 +185,23 @@ bool DownloadFileWriter::Pump() {
       m_fileOpen = true;
     }
     if (!m_writing.empty()) {
-      m_file.write(reinterpret_cast<const char*>(m_writing.data()), static_cast<std::streamsize>(m_writing.size()));
-      if (!m_file) throw std::runtime_error("WriterError,can not write " + m_tempPath);
-      if (!m_expectedMd5.empty()) m_md5.Update(m_writing.data(), m_writing.size());
+      const auto write = [this] {
+        m_file.write(reinterpret_cast<const char*>(m_writing.data()), static_cast<std::streamsize>(m_writing.size()));
+        return static_cast<bool>(m_file);
+      };
+      bool written = true;
+      if (m_expectedMd5.empty()) {
+        written = write();
+      } else if (m_writing.size() < kParallelHashBytes) {
+        written = write();
+        m_md5.Update(m_writing.data(), m_writing.size());
+      } else {
+        // Hashing is the slower half of a large piece: the file takes it meanwhile on its own thread.
+        auto writing = std::async(std::launch::async, write);
+        m_md5.Update(m_writing.data(), m_writing.size());
+        written = writing.get();
+      }
+      if (!written) throw std::runtime_error("WriterError,can not write " + m_tempPath);
     }
     if (!complete) return false;
     m_file.close();

@@ -30,6 +30,8 @@ class DownloadFileWriter : public std::enable_shared_from_this<DownloadFileWrite
   static constexpr int kWorkerSleepMs = 50;
   // Received bytes that wake the writer thread before its sleep is over.
   static constexpr std::size_t kWakeBytes = 256u << 10;
+  // Pieces at least this large are written to the file while they are hashed.
+  static constexpr std::size_t kParallelHashBytes = 1u << 20;
 
   enum State : int { kIdle = 0, kQueued = 1, kWritten = 2 };
 

@@ -106,6 +106,25 @@ TEST_F(DownloadFileWriterThreads, WrongSizeOrMd5LeavesTheCacheAsItWas) {
   EXPECT_EQ(Run("b", Cache("b-22cc"), 3000, upper)->Error(), "");
 }
 
+// Pieces of a megabyte and more are written while they are hashed.
+TEST_F(DownloadFileWriterThreads, LargePiecesAreWrittenWholeAndChecked) {
+  const auto body = Bytes((6u << 20) + 123, 3);
+  server_.Put("big", body);
+  const std::string target = Cache("big-" + Md5(body));
+  auto writer = Run("big", target, static_cast<std::int64_t>(body.size()), Md5(body));
+  EXPECT_EQ(writer->Error(), "");
+  EXPECT_EQ(ReadFile(target), body);
+  auto changed = body;
+  changed[changed.size() / 2] ^= 1;
+  server_.Put("big", changed);
+  const std::string other = Cache("big-ffff");
+  EXPECT_EQ(Run("big", other, static_cast<std::int64_t>(body.size()), Md5(body))->Error(),
+            DownloadFileWriter::kMd5Error);
+  EXPECT_FALSE(fs::exists(other));
+  EXPECT_FALSE(fs::exists(other + ".temp"));
+  EXPECT_EQ(ReadFile(target), body);
+}
+
 TEST_F(DownloadFileWriterThreads, FailedRequestFinishesWithoutWriting) {
   server_.SetFault("gone", BundleServer::Fault::NotFound);
   auto writer = Run("gone", Cache("gone-00"), 0, "");
