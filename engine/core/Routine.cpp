@@ -25,43 +25,48 @@ namespace {
 Routine::WaitAwaiter Set(RoutineState* s, WaitKind kind) {
   s->wait = kind;
   s->frame = Time::s.frameCount;
-  return {s};
+  return {};
 }
 }  // namespace
 
 using P = Routine::promise_type;
 
-Routine::WaitAwaiter P::await_transform(EndOfFrame) { return Set(&state, WaitKind::EndOfFrame); }
-Routine::WaitAwaiter P::await_transform(FixedStep) { return Set(&state, WaitKind::FixedStep); }
+void P::unhandled_exception() {
+  ending = true;
+  token->error = std::current_exception();
+}
+
+Routine::WaitAwaiter P::await_transform(EndOfFrame) { return Set(this, WaitKind::EndOfFrame); }
+Routine::WaitAwaiter P::await_transform(FixedStep) { return Set(this, WaitKind::FixedStep); }
 Routine::WaitAwaiter P::await_transform(WaitForSeconds w) {
-  state.until = Time::s.time + w.seconds;
-  return Set(&state, WaitKind::Seconds);
+  token->until = Time::s.time + w.seconds;
+  return Set(this, WaitKind::Seconds);
 }
 Routine::WaitAwaiter P::await_transform(WaitForSecondsRealtime w) {
-  state.until = Time::realtimeSinceStartup() + static_cast<double>(w.seconds);
-  return Set(&state, WaitKind::RealSeconds);
+  token->until = Time::realtimeSinceStartup() + static_cast<double>(w.seconds);
+  return Set(this, WaitKind::RealSeconds);
 }
 Routine::WaitAwaiter P::await_transform(CustomYieldInstruction& w) {
-  state.custom = &w;
-  return Set(&state, WaitKind::Custom);
+  token->custom = &w;
+  return Set(this, WaitKind::Custom);
 }
 Routine::WaitAwaiter P::await_transform(std::shared_ptr<CustomYieldInstruction> w) {
-  state.custom = w.get();
-  state.customKeep = std::move(w);
-  return Set(&state, WaitKind::Custom);
+  token->custom = w.get();
+  token->customKeep = std::move(w);
+  return Set(this, WaitKind::Custom);
 }
 Routine::WaitAwaiter P::await_transform(std::shared_ptr<AsyncOperation> op) {
-  state.op = std::move(op);
-  return Set(&state, WaitKind::Async);
+  token->op = std::move(op);
+  return Set(this, WaitKind::Async);
 }
 Routine::WaitAwaiter P::await_transform(Routine inner) {
-  Coroutine c = Engine::Get().StartRoutine(state.ownerRaw, std::move(inner));
-  state.inner = c.token();
-  return Set(&state, WaitKind::Routine);
+  Coroutine c = Engine::Get().StartRoutine(token->ownerRaw, std::move(inner));
+  token->inner = c.token();
+  return Set(this, WaitKind::Routine);
 }
 Routine::WaitAwaiter P::await_transform(const Coroutine& running) {
-  state.inner = running.token();
-  return Set(&state, WaitKind::Routine);
+  token->inner = running.token();
+  return Set(this, WaitKind::Routine);
 }
 
 }  // namespace engine
