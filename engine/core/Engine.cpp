@@ -395,8 +395,8 @@ void Engine::ResumeRoutines(WaitKind phase) {
   for (size_t i = 0; i < n; ++i) {
     RoutineState* s = list[i];
     if (!s) continue;  // ended since it was listed
-    // The common wait first, resumed inline; routines of destroyed or deactivated owners were stopped when
-    // that happened, so no owner test is needed here.
+    // The common wait first, resumed inline (only the frame list holds it); routines of destroyed or
+    // deactivated owners were stopped when that happened, so no owner test is needed here.
     if (s->wait == WaitKind::NextFrame) {
       if (frame > s->frame) {
         s->wait = WaitKind::None;
@@ -411,7 +411,8 @@ void Engine::ResumeRoutines(WaitKind phase) {
     } else if (WaitOver(*s, phase) && !Resume(*s)) {
       continue;
     }
-    if (s->wait != WaitKind::NextFrame && ListOf(s->wait) != li) {
+    // Next-frame waits live in the frame list only: one resumed at the end of a frame moves there too.
+    if (ListOf(s->wait) != li) {
       Put(3, s);
       continue;
     }

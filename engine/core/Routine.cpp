@@ -1,5 +1,11 @@
 #include "engine/core/Routine.h"
 
+#include <sanitizer/asan_interface.h>
+
+#include <mutex>
+#include <new>
+#include <vector>
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -30,6 +36,90 @@ Routine::WaitAwaiter Set(RoutineState* s, WaitKind kind) {
 }  // namespace
 
 using P = Routine::promise_type;
+
+// ---- frame slabs ----
+// Frames of up to four cache lines are cut from 64 KiB slabs, one slab chain per size; a class gives its
+// slabs back once its last frame is freed. Any thread may create a routine object, hence the lock (taken
+// when a routine is created or ends, never on resume). Free blocks stay poisoned for AddressSanitizer.
+namespace {
+constexpr std::size_t kLine = 64;
+constexpr std::size_t kClasses = 4;
+constexpr std::size_t kSlabBytes = 64 * 1024;
+constexpr std::align_val_t kAlign{kLine};
+
+struct FrameClass {
+  void* free = nullptr;  // linked through the first word of each free block
+  char* next = nullptr;
+  char* end = nullptr;
+  std::size_t live = 0;
+  std::vector<char*> slabs;
+};
+
+struct FramePool {
+  std::mutex mutex;
+  FrameClass classes[kClasses];
+};
+
+// Never destroyed: routine objects in static storage may be freed after it would be.
+FramePool& Pool() {
+  static FramePool* pool = new FramePool;
+  return *pool;
+}
+
+std::size_t ClassOf(std::size_t n) { return (n + kLine - 1) / kLine; }  // 1..kClasses pooled
+}  // namespace
+
+void* P::operator new(std::size_t n) {
+  const std::size_t c = ClassOf(n);
+  if (c > kClasses) return ::operator new(n, kAlign);
+  const std::size_t block = c * kLine;
+  FramePool& pool = Pool();
+  std::lock_guard lock(pool.mutex);
+  FrameClass& fc = pool.classes[c - 1];
+  void* p = fc.free;
+  if (p) {
+    ASAN_UNPOISON_MEMORY_REGION(p, block);
+    fc.free = *static_cast<void**>(p);
+  } else {
+    if (static_cast<std::size_t>(fc.end - fc.next) < block) {
+      fc.slabs.reserve(fc.slabs.size() + 1);
+      char* slab = static_cast<char*>(::operator new(kSlabBytes, kAlign));
+      ASAN_POISON_MEMORY_REGION(slab, kSlabBytes);
+      fc.slabs.push_back(slab);
+      fc.next = slab;
+      fc.end = slab + kSlabBytes;
+    }
+    p = fc.next;
+    fc.next += block;
+    ASAN_UNPOISON_MEMORY_REGION(p, block);
+  }
+  fc.live++;
+  return p;
+}
+
+void P::operator delete(void* p, std::size_t n) noexcept {
+  const std::size_t c = ClassOf(n);
+  if (c > kClasses) {
+    ::operator delete(p, n, kAlign);
+    return;
+  }
+  FramePool& pool = Pool();
+  std::lock_guard lock(pool.mutex);
+  FrameClass& fc = pool.classes[c - 1];
+  if (--fc.live == 0) {
+    for (char* slab : fc.slabs) {
+      ASAN_UNPOISON_MEMORY_REGION(slab, kSlabBytes);
+      ::operator delete(slab, kSlabBytes, kAlign);
+    }
+    fc.slabs.clear();
+    fc.free = nullptr;
+    fc.next = fc.end = nullptr;
+    return;
+  }
+  *static_cast<void**>(p) = fc.free;
+  fc.free = p;
+  ASAN_POISON_MEMORY_REGION(p, c * kLine);
+}
 
 void P::unhandled_exception() {
   ending = true;

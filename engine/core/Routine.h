@@ -7,7 +7,6 @@
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -155,9 +154,10 @@ struct Routine::promise_type : RoutineState {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
-    // Frames start on a cache line, so the resume pointer and the state above share one.
-    static void* operator new(std::size_t n) { return ::operator new(n, std::align_val_t{64}); }
-    static void operator delete(void* p, std::size_t n) { ::operator delete(p, n, std::align_val_t{64}); }
+    // Frames start on a cache line, so the resume pointer and the state above share one; small frames come
+    // from slabs, so the frames one pass resumes lie side by side (Routine.cpp).
+    static void* operator new(std::size_t n);
+    static void operator delete(void* p, std::size_t n) noexcept;
 
     // The common wait is inline: resuming many routines a frame is the hot path.
     WaitAwaiter await_transform(NextFrame) noexcept;
