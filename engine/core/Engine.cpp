@@ -386,6 +386,7 @@ void Engine::Park(RoutineState* s) { Put(resuming_ ? 3 : ListOf(s->wait), s); }
 
 void Engine::ResumeRoutines(WaitKind phase) {
   const uint8_t li = ListOf(phase);
+  const bool frameList = li == 0;
   auto& list = waiting_[li];
   if (list.empty()) return;
   resuming_ = true;
@@ -412,7 +413,7 @@ void Engine::ResumeRoutines(WaitKind phase) {
       continue;
     }
     // Next-frame waits live in the frame list only: one resumed at the end of a frame moves there too.
-    if (ListOf(s->wait) != li) {
+    if (!(s->wait == WaitKind::NextFrame && frameList) && ListOf(s->wait) != li) {
       Put(3, s);
       continue;
     }
