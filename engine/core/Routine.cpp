@@ -38,8 +38,8 @@ Routine::WaitAwaiter Set(RoutineState* s, WaitKind kind) {
 using P = Routine::promise_type;
 
 // ---- frame slabs ----
-// Frames of up to four cache lines are cut from 64 KiB slabs, one slab chain per size; a class gives its
-// slabs back once its last frame is freed. Any thread may create a routine object, hence the lock (taken
+// Frames of up to four cache lines are cut from 64 KiB slabs, one slab chain per size; a class gives back
+// all its slabs but one once its last frame is freed. Any thread may create a routine object, hence the lock (taken
 // when a routine is created or ends, never on resume). Free blocks stay poisoned for AddressSanitizer.
 namespace {
 constexpr std::size_t kLine = 64;
@@ -107,13 +107,16 @@ void P::operator delete(void* p, std::size_t n) noexcept {
   std::lock_guard lock(pool.mutex);
   FrameClass& fc = pool.classes[c - 1];
   if (--fc.live == 0) {
-    for (char* slab : fc.slabs) {
-      ASAN_UNPOISON_MEMORY_REGION(slab, kSlabBytes);
-      ::operator delete(slab, kSlabBytes, kAlign);
+    // Keep the first slab, so a routine started and ended over and over does not take a slab each time.
+    for (size_t i = 1; i < fc.slabs.size(); ++i) {
+      ASAN_UNPOISON_MEMORY_REGION(fc.slabs[i], kSlabBytes);
+      ::operator delete(fc.slabs[i], kSlabBytes, kAlign);
     }
-    fc.slabs.clear();
+    fc.slabs.resize(1);
     fc.free = nullptr;
-    fc.next = fc.end = nullptr;
+    fc.next = fc.slabs[0];
+    fc.end = fc.next + kSlabBytes;
+    ASAN_POISON_MEMORY_REGION(fc.next, kSlabBytes);
     return;
   }
   *static_cast<void**>(p) = fc.free;
