@@ -103,7 +103,8 @@ void BM_Resume10kRoutines(benchmark::State& state) {
   benchmark::DoNotOptimize(counter);
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Resume10kRoutines)->Arg(kCount)->Arg(1000);
+// Arg 0 is the frame without routines: what of the other figures is not resuming.
+BENCHMARK(BM_Resume10kRoutines)->Arg(kCount)->Arg(1000)->Arg(0);
 
 void BM_Baseline_Call10kStdFunctions(benchmark::State& state) {
   long counter = 0;

@@ -42,14 +42,12 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 Engine::~Engine() {
   NotifyQuit();
   scenes_->DestroyAllScenes();
-  for (auto& list : waiting_) {
-    for (auto& r : list)
-      if (!r.token->finished) Finish(*r.state);
+  for (uint8_t id = 0; id < 4; ++id) {
+    auto& list = ListAt(id);
+    for (size_t i = 0; i < list.size(); ++i)
+      if (RoutineState* s = list[i]) Finish(*s);
     list.clear();
   }
-  for (auto& r : newRoutines_)
-    if (!r.token->finished) Finish(*r.state);
-  newRoutines_.clear();
   scenes_.reset();
   Application::playing_ = false;
   Time::s.clock = nullptr;
@@ -227,105 +225,111 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
 }
 
 // ---- routines ----
-// A routine's state lives in its coroutine frame; the wait lists hold {token, state} pairs, and a routine
-// that ended has its frame freed at once, its token marked finished so the lists drop it on their next pass.
+// A routine's hot state lives at the start of its coroutine frame, its wait data in its token; the wait lists
+// hold state pointers. A routine that ended has its frame freed at once and its list entry nulled.
 
 Coroutine Engine::StartRoutine(MonoBehaviour* owner, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
-  RoutineState& s = h.promise().state;
-  s.ownerRaw = owner;
+  RoutineState& s = h.promise();
+  std::shared_ptr<RoutineToken> token = std::make_shared<RoutineToken>();
+  RoutineToken& t = *token;
+  t.self = token;
+  t.state = &s;
+  s.token = &t;
+  t.ownerRaw = owner;
   if (owner) {
-    s.owner = Ref<MonoBehaviour>(owner);
+    t.owner = Ref<MonoBehaviour>(owner);
     owner->routineCount_++;
   }
-  s.token = std::make_shared<RoutineToken>();
-  s.token->state = &s;
-  std::shared_ptr<RoutineToken> token = s.token;
   // Runs at once up to its first wait, as the engine does.
-  if (Resume(s)) Park({token, &s});
+  if (Resume(s)) Park(&s);
   return Coroutine(token);
 }
 
-// Ends a routine that is not running: its owner's count, its token, its frame.
+// Ends a routine that is not running: its list entry, its owner's count, its token, its frame.
 void Engine::Finish(RoutineState& s) {
-  if (s.ownerRaw && s.owner) s.ownerRaw->routineCount_--;
-  std::shared_ptr<RoutineToken> token = std::move(s.token);
-  if (token) {
-    token->finished = true;
-    token->state = nullptr;
-  }
-  s.handle.destroy();  // frees s
+  if (s.list != RoutineState::kNoList) ListAt(s.list)[s.slot] = nullptr;
+  std::shared_ptr<RoutineToken> token = std::move(s.token->self);
+  if (token->ownerRaw && token->owner) token->ownerRaw->routineCount_--;
+  token->finished = true;
+  token->state = nullptr;
+  HandleOf(s).destroy();  // frees s
+  // What the wait data kept alive goes with the routine, as it did with the frame.
+  token->custom = nullptr;
+  token->inner.reset();
+  token->op.reset();
+  token->customKeep.reset();
+  token->owner.Reset();
+  token->ownerRaw = nullptr;
 }
 
 // Resumes the routine; false once it has ended (its frame is then gone).
 bool Engine::Resume(RoutineState& s) {
   switch (s.wait) {
     case WaitKind::Custom:
-      s.custom = nullptr;
-      s.customKeep.reset();
+      s.token->custom = nullptr;
+      s.token->customKeep.reset();
       break;
     case WaitKind::Async:
-      s.op.reset();
+      s.token->op.reset();
       break;
     case WaitKind::Routine:
-      s.inner.reset();
+      s.token->inner.reset();
       break;
     default:
       break;
   }
   s.wait = WaitKind::None;
   s.running = true;
-  s.handle.resume();
+  HandleOf(s).resume();
   s.running = false;
-  if (!s.handle.done() && !s.stopRequested && !s.handle.promise().error) [[likely]]
+  if (!HandleOf(s).done() && !s.ending) [[likely]]
     return true;
   EndAfterResume(s);
   return false;
 }
 
 void Engine::EndAfterResume(RoutineState& s) {
-  auto& promise = s.handle.promise();
-  if (promise.error) {
+  RoutineToken& t = *s.token;
+  if (t.error) {
     try {
-      std::rethrow_exception(promise.error);
+      std::rethrow_exception(t.error);
     } catch (...) {
       LogCurrentException("Coroutine");
     }
-    promise.error = nullptr;
+    t.error = nullptr;
   }
   Finish(s);
+}
+
+void Engine::Stop(RoutineState& s) {
+  if (s.running)
+    s.ending = true;
+  else
+    Finish(s);
 }
 
 void Engine::StopRoutine(const Coroutine& c) {
   RoutineToken* t = c.token().get();
   if (!t || t->finished || !t->state) return;
-  RoutineState* s = t->state;
-  if (s->running) {
-    s->stopRequested = true;
-    return;
-  }
-  Finish(*s);
+  Stop(*t->state);
 }
 
 void Engine::StopRoutinesOf(MonoBehaviour* owner) {
   if (!owner || owner->routineCount_ <= 0) return;
-  auto stop = [&](std::vector<Waiting>& list) {
-    for (size_t i = 0; i < list.size(); ++i) {
-      Waiting& w = list[i];
-      if (w.token->finished || w.state->ownerRaw != owner) continue;
-      StopRoutine(Coroutine(w.token));
-    }
-  };
-  for (auto& list : waiting_) stop(list);
-  stop(newRoutines_);
+  for (uint8_t id = 0; id < 4; ++id) {
+    auto& list = ListAt(id);
+    for (size_t i = 0; i < list.size(); ++i)
+      if (RoutineState* s = list[i]; s && s->token->ownerRaw == owner) Stop(*s);
+  }
 }
 
 size_t Engine::runningRoutines() const {
   size_t n = 0;
   for (auto& list : waiting_)
-    for (auto& w : list) n += !w.token->finished;
-  for (auto& w : newRoutines_) n += !w.token->finished;
+    for (RoutineState* s : list) n += s != nullptr;
+  for (RoutineState* s : newRoutines_) n += s != nullptr;
   return n;
 }
 
@@ -342,18 +346,19 @@ bool Engine::WaitOver(RoutineState& s, WaitKind phase) {
       break;
   }
   if (phase != WaitKind::NextFrame) return false;
+  RoutineToken& t = *s.token;
   switch (s.wait) {
     case WaitKind::NextFrame:
       return frame > s.frame;
     case WaitKind::Seconds:
-      return frame > s.frame && Time::s.time >= s.until;
+      return frame > s.frame && Time::s.time >= t.until;
     case WaitKind::RealSeconds:
-      return frame > s.frame && Time::realtimeSinceStartup() >= s.until;
+      return frame > s.frame && Time::realtimeSinceStartup() >= t.until;
     case WaitKind::Custom: {
       if (frame <= s.frame) return false;
       bool keep = true;
       try {
-        keep = s.custom->keepWaiting();
+        keep = t.custom->keepWaiting();
       } catch (...) {
         LogCurrentException("CustomYieldInstruction");
         keep = false;
@@ -361,9 +366,9 @@ bool Engine::WaitOver(RoutineState& s, WaitKind phase) {
       return !keep;
     }
     case WaitKind::Async:
-      return frame > s.frame && (!s.op || s.op->isDone());
+      return frame > s.frame && (!t.op || t.op->isDone());
     case WaitKind::Routine:
-      return !s.inner || s.inner->finished;
+      return !t.inner || t.inner->finished;
     default:
       return false;
   }
@@ -371,17 +376,20 @@ bool Engine::WaitOver(RoutineState& s, WaitKind phase) {
 
 // The list a suspended routine waits in: fixed-step and end-of-frame waits apart from the rest, so each
 // pass touches only the routines it may resume.
-static int ListOf(WaitKind k) { return k == WaitKind::FixedStep ? 1 : (k == WaitKind::EndOfFrame ? 2 : 0); }
+static uint8_t ListOf(WaitKind k) { return k == WaitKind::FixedStep ? 1 : (k == WaitKind::EndOfFrame ? 2 : 0); }
 
-void Engine::Park(Waiting w) {
-  if (resuming_)
-    newRoutines_.push_back(std::move(w));
-  else
-    waiting_[ListOf(w.state->wait)].push_back(std::move(w));
+void Engine::Put(uint8_t id, RoutineState* s) {
+  auto& list = ListAt(id);
+  s->list = id;
+  s->slot = static_cast<uint32_t>(list.size());
+  list.push_back(s);
 }
 
+void Engine::Park(RoutineState* s) { Put(resuming_ ? 3 : ListOf(s->wait), s); }
+
 void Engine::ResumeRoutines(WaitKind phase) {
-  int li = ListOf(phase);
+  const uint8_t li = ListOf(phase);
+  const bool frameList = li == 0;
   auto& list = waiting_[li];
   if (list.empty()) return;
   resuming_ = true;
@@ -389,42 +397,46 @@ void Engine::ResumeRoutines(WaitKind phase) {
   size_t w = 0;
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    if (list[i].token->finished) continue;
-    RoutineState& s = *list[i].state;
-    bool alive = true;
-    // The common wait first, resumed inline; routines of destroyed or deactivated owners were stopped when
-    // that happened, so no owner test is needed here.
-    if (s.wait == WaitKind::NextFrame) {
-      if (frame > s.frame) {
-        s.wait = WaitKind::None;
-        s.running = true;
-        s.handle.resume();
-        s.running = false;
-        if (s.handle.done() || s.stopRequested || s.handle.promise().error) [[unlikely]] {
-          EndAfterResume(s);
-          alive = false;
+    RoutineState* s = list[i];
+    if (!s) continue;  // ended since it was listed
+    // The common wait first, resumed inline (only the frame list holds it); routines of destroyed or
+    // deactivated owners were stopped when that happened, so no owner test is needed here.
+    if (s->wait == WaitKind::NextFrame) {
+      if (frame > s->frame) {
+        s->wait = WaitKind::None;
+        s->running = true;
+        HandleOf(*s).resume();
+        s->running = false;
+        if (HandleOf(*s).done() || s->ending) [[unlikely]] {
+          EndAfterResume(*s);
+          continue;
         }
       }
-    } else if (WaitOver(s, phase)) {
-      alive = Resume(s);
-    }
-    if (!alive) continue;
-    if (s.wait != WaitKind::NextFrame && ListOf(s.wait) != li) {
-      newRoutines_.push_back(std::move(list[i]));
+    } else if (WaitOver(*s, phase) && !Resume(*s)) {
       continue;
     }
-    if (w != i) list[w] = std::move(list[i]);
+    // Next-frame waits live in the frame list only: one resumed at the end of a frame moves there too.
+    if (!(s->wait == WaitKind::NextFrame && frameList) && ListOf(s->wait) != li) {
+      Put(3, s);
+      continue;
+    }
+    // Entries left behind (ended or moved) are below i and past w; the resize below drops them.
+    if (w != i) {
+      list[w] = s;
+      s->slot = static_cast<uint32_t>(w);
+    }
     ++w;
   }
-  // Routines started during the pass were appended after n.
-  for (size_t i = n; i < list.size(); ++i) newRoutines_.push_back(std::move(list[i]));
+  // Routines listed here during the pass were appended after n.
+  for (size_t i = n; i < list.size(); ++i)
+    if (RoutineState* s = list[i]) Put(3, s);
   list.resize(w);
   resuming_ = false;
   if (!newRoutines_.empty()) {
     auto fresh = std::move(newRoutines_);
     newRoutines_.clear();
-    for (auto& r : fresh)
-      if (!r.token->finished) waiting_[ListOf(r.state->wait)].push_back(std::move(r));
+    for (RoutineState* s : fresh)
+      if (s) Put(ListOf(s->wait), s);
   }
 }
 

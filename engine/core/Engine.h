@@ -80,18 +80,17 @@ class Engine {
   static void LogCurrentException(const char* where);
 
  private:
-  struct Waiting {
-    std::shared_ptr<RoutineToken> token;
-    RoutineState* state;
-  };
   enum Phase { kFixed = 0, kUpdate = 1, kLate = 2, kGui = 3 };
   void RunList(Phase phase);
   void AddToLists(MonoBehaviour* b);
   void RemoveFromLists(MonoBehaviour* b);
   void RunStarts();
   void ResumeRoutines(WaitKind kind);
-  void Park(Waiting w);
+  std::vector<RoutineState*>& ListAt(uint8_t id) { return id < 3 ? waiting_[id] : newRoutines_; }
+  void Put(uint8_t id, RoutineState* s);
+  void Park(RoutineState* s);
   void Finish(RoutineState& s);
+  void Stop(RoutineState& s);
   bool Resume(RoutineState& s);
   void EndAfterResume(RoutineState& s);
   bool WaitOver(RoutineState& s, WaitKind phase);
@@ -105,8 +104,11 @@ class Engine {
   std::vector<MonoBehaviour*> lists_[4];
   bool listDirty_[4] = {false, false, false, false};
   std::vector<Ref<MonoBehaviour>> startQueue_;
-  std::vector<Waiting> waiting_[3];  // frame waits, fixed-step waits, end-of-frame waits
-  std::vector<Waiting> newRoutines_;
+  // Frame waits, fixed-step waits, end-of-frame waits; then the routines parked during a pass (list 3).
+  // Each routine knows its list and index, so a routine that ends leaves a null entry behind at once and
+  // a pass never reads the state of a routine that is gone.
+  std::vector<RoutineState*> waiting_[3];
+  std::vector<RoutineState*> newRoutines_;
   struct Deferred {
     Ref<Object> obj;
     double at;

@@ -5,6 +5,8 @@
 //   co_await asyncOperation (shared_ptr<AsyncOperation>);  co_await AnotherRoutine();
 // Each routine is a RoutineState owned by the engine; the Coroutine handle names it for StopCoroutine.
 #include <coroutine>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -63,7 +65,7 @@ class AsyncOperation {
   std::vector<std::function<void(AsyncOperation&)>> completed_;
 };
 
-enum class WaitKind { None, NextFrame, Seconds, RealSeconds, EndOfFrame, FixedStep, Custom, Async, Routine };
+enum class WaitKind : uint8_t { None, NextFrame, Seconds, RealSeconds, EndOfFrame, FixedStep, Custom, Async, Routine };
 
 struct RoutineState;
 
@@ -99,8 +101,8 @@ class Routine {
   Handle Release() { return std::exchange(handle_, {}); }
   explicit operator bool() const { return static_cast<bool>(handle_); }
 
+  // Empty: the wait is recorded in the promise by await_transform, so suspending stores nothing more.
   struct WaitAwaiter {
-    RoutineState* state;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<>) const noexcept {}
     void await_resume() const noexcept {}
@@ -114,42 +116,48 @@ class Routine {
   Handle handle_;
 };
 
-// Shared by the engine's wait lists and every Coroutine handle; outlives the routine's frame.
+// Shared by the routine and every Coroutine handle; outlives the routine's frame. It also carries the
+// routine's wait data that the common next-frame wait never reads, so the bytes one resume touches in the
+// coroutine frame stay within one cache line. The engine clears that data when the routine ends.
 struct RoutineToken {
   RoutineState* state = nullptr;  // null once the routine ended
   bool finished = false;
-};
-
-// The routine's bookkeeping, kept inside its coroutine frame (in the promise), so one resume touches one
-// block of memory. Hot fields first.
-struct RoutineState {
-  Routine::Handle handle;
-  WaitKind wait = WaitKind::None;
-  bool running = false;        // inside resume: a stop is deferred until it suspends
-  bool stopRequested = false;
-  long long frame = 0;  // the frame in which it last suspended
-  double until = 0;     // Seconds / RealSeconds
-  long long fixedStep = 0;
+  double until = 0;  // Seconds / RealSeconds
   MonoBehaviour* ownerRaw = nullptr;
   CustomYieldInstruction* custom = nullptr;
   Ref<MonoBehaviour> owner;
   std::shared_ptr<CustomYieldInstruction> customKeep;
   std::shared_ptr<AsyncOperation> op;
   std::shared_ptr<RoutineToken> inner;
-  std::shared_ptr<RoutineToken> token;
+  std::exception_ptr error;
+  // The routine's own reference, dropped when it ends; the state holds the token by a plain pointer so the
+  // state stays small.
+  std::shared_ptr<RoutineToken> self;
 };
 
-struct Routine::promise_type {
-  RoutineState state;
-  std::exception_ptr error;
-  Routine get_return_object() {
-    state.handle = Handle::from_promise(*this);
-    return Routine(state.handle);
-  }
+// The routine's hot bookkeeping, the base of its promise, so it sits at the start of the coroutine frame
+// next to the resume pointer. Kept small: the compiler places the routine's own locals after it.
+struct RoutineState {
+  static constexpr uint8_t kNoList = 0xff;
+  WaitKind wait = WaitKind::None;
+  bool running = false;    // inside resume: a stop is deferred until it suspends
+  bool ending = false;     // stopped while running, or the body threw (token->error): end once it suspends
+  uint8_t list = kNoList;  // the engine wait list holding it, at index slot
+  uint32_t slot = 0;
+  long long frame = 0;  // the frame in which it last suspended
+  RoutineToken* token = nullptr;
+};
+
+struct Routine::promise_type : RoutineState {
+  Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
-    void unhandled_exception() { error = std::current_exception(); }
+    void unhandled_exception();
+    // Frames start on a cache line, so the resume pointer and the state above share one; small frames come
+    // from slabs, so the frames one pass resumes lie side by side (Routine.cpp).
+    static void* operator new(std::size_t n);
+    static void operator delete(void* p, std::size_t n) noexcept;
 
     // The common wait is inline: resuming many routines a frame is the hot path.
     WaitAwaiter await_transform(NextFrame) noexcept;
@@ -198,9 +206,13 @@ class Coroutine {
 };
 
 inline Routine::WaitAwaiter Routine::promise_type::await_transform(NextFrame) noexcept {
-  state.wait = WaitKind::NextFrame;
-  state.frame = Time::s.frameCount;
-  return {&state};
+  wait = WaitKind::NextFrame;
+  frame = Time::s.frameCount;
+  return {};
+}
+
+inline Routine::Handle HandleOf(RoutineState& s) {
+  return Routine::Handle::from_promise(static_cast<Routine::promise_type&>(s));
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,30 @@ TEST_F(RoutineTest, EachWaitKindOnASteppedClock) {
   EXPECT_EQ(find("fixed-in-step"), "fixed-in-step@2") << "frame 1 has no delta, so no fixed step";
   EXPECT_EQ(find("real"), "real@10");
   EXPECT_EQ(find("scaled"), "scaled@21");
+}
+
+TEST_F(RoutineTest, NextFrameAfterEndOfFrameResumesInTheRoutinePhase) {
+  // A routine that waits for the next frame from the end of a frame runs after Update in that next frame,
+  // and its following end-of-frame wait ends in that same frame.
+  class Probe : public engine::MonoBehaviour {
+   public:
+    std::vector<std::string>* trace = nullptr;
+    void LateUpdate() override { trace->push_back("late@" + std::to_string(engine::Time::frameCount())); }
+  };
+  auto* probe = engine::GameObject::Create("probe")->AddComponent<Probe>();
+  probe->trace = &trace;
+  auto mover = [this]() -> engine::Routine {
+    for (int k = 0; k < 3; ++k) {
+      co_await engine::NextFrame{};
+      Mark("frame");
+      co_await engine::EndOfFrame{};
+      Mark("eof");
+    }
+  };
+  host->StartCoroutine(mover());
+  Frames(3);
+  EXPECT_EQ(trace, (std::vector<std::string>{"frame@1", "late@1", "eof@1", "frame@2", "late@2", "eof@2", "frame@3",
+                                             "late@3", "eof@3"}));
 }
 
 TEST_F(RoutineTest, CustomWaitAsyncOperationAndInnerRoutine) {
@@ -164,6 +189,68 @@ TEST_F(RoutineTest, RoutineStoppingItselfAndThrowing) {
   EXPECT_FALSE(self.IsRunning());
   EXPECT_TRUE(log_->Contains("routine failed"));
   EXPECT_EQ(eng().runningRoutines(), 0u);
+}
+
+TEST_F(RoutineTest, StopsAndStartsDuringAPassLeaveEveryOtherRoutineRunning) {
+  // Enough routines to fill several frame slabs. One in the middle of the list stops others on both sides
+  // of it while the pass runs (on frame 3 after the list was compacted), one starts new routines and one
+  // has a frame too big for the slabs.
+  constexpr int kN = 3000, kKiller = kN / 2;
+  std::vector<int> ticks(kN, 0);
+  std::vector<engine::Coroutine> handles(kN);
+  auto loop = [&](int i) -> engine::Routine {
+    for (;;) {
+      ++ticks[i];
+      co_await engine::NextFrame{};
+    }
+  };
+  auto killer = [&]() -> engine::Routine {
+    co_await engine::NextFrame{};
+    co_await engine::NextFrame{};
+    for (int i = 0; i < kN; i += 2) host->StopCoroutine(handles[i]);
+    co_await engine::NextFrame{};
+    for (int i = 1; i < kN; i += 4) host->StopCoroutine(handles[i]);
+    for (;;) co_await engine::NextFrame{};
+  };
+  int spawned = 0;
+  auto spawnee = [&]() -> engine::Routine {
+    for (;;) {
+      ++spawned;
+      co_await engine::NextFrame{};
+    }
+  };
+  auto spawner = [&]() -> engine::Routine {
+    co_await engine::NextFrame{};
+    for (int k = 0; k < 10; ++k) host->StartCoroutine(spawnee());
+  };
+  int bigSum = 0;
+  auto big = [&]() -> engine::Routine {
+    std::array<int, 256> local{};
+    for (int k = 0; k < 4; ++k) {
+      local[k] = k + 1;
+      co_await engine::NextFrame{};
+    }
+    for (int v : local) bigSum += v;
+  };
+  for (int i = 0; i < kN; ++i) {
+    if (i == kKiller) host->StartCoroutine(killer());
+    handles[i] = host->StartCoroutine(loop(i));
+  }
+  host->StartCoroutine(spawner());
+  host->StartCoroutine(big());
+  Frames(5);
+
+  // Started on frame 0; the killer runs before loop(kKiller) in each pass.
+  int wrong = 0;
+  for (int i = 0; i < kN; ++i) {
+    int before = i < kKiller ? 1 : 0;
+    int expected = i % 2 == 0 ? 2 + before : (i % 4 == 1 ? 3 + before : 6);
+    if (ticks[i] != expected && ++wrong <= 5) ADD_FAILURE() << "routine " << i << " ran " << ticks[i] << " times";
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(spawned, 50) << "started on frame 1, then frames 2 to 5";
+  EXPECT_EQ(bigSum, 10);
+  EXPECT_EQ(eng().runningRoutines(), static_cast<size_t>(kN / 4 + 1 + 10));
 }
 
 TEST_F(RoutineTest, InactiveObjectCannotStartARoutine) {
