@@ -142,6 +142,7 @@ void Engine::AddToLists(MonoBehaviour* b) {
     if (!(b->callbackMask_ & (1u << p)) || b->loopSlot_[p] >= 0) continue;
     b->loopSlot_[p] = static_cast<int>(lists_[p].size());
     lists_[p].push_back(b);
+    listStarted_[p].push_back(b->started_ ? 1 : 0);
   }
 }
 
@@ -150,6 +151,7 @@ void Engine::RemoveFromLists(MonoBehaviour* b) {
     int slot = b->loopSlot_[p];
     if (slot < 0) continue;
     lists_[p][slot] = nullptr;
+    listStarted_[p][slot] = 0;
     b->loopSlot_[p] = -1;
     listDirty_[p] = true;
   }
@@ -444,10 +446,12 @@ void Engine::ResumeRoutines(WaitKind phase) {
 
 void Engine::RunList(Phase phase) {
   auto& list = lists_[phase];
+  auto& started = listStarted_[phase];
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
+    if (!started[i]) continue;
     MonoBehaviour* b = list[i];
-    if (!b || !b->started_) continue;
+    if (!b) continue;
     try {
       switch (phase) {
         case kFixed: b->FixedUpdate(); break;
@@ -465,9 +469,11 @@ void Engine::RunList(Phase phase) {
     for (size_t r = 0; r < list.size(); ++r) {
       if (!list[r]) continue;
       list[r]->loopSlot_[phase] = static_cast<int>(w);
+      started[w] = started[r];
       list[w++] = list[r];
     }
     list.resize(w);
+    started.resize(w);
   }
 }
 
@@ -481,6 +487,8 @@ void Engine::RunStarts() {
     b->startQueued_ = false;
     if (b->started_ || !b->enabledCalled_) continue;
     b->started_ = true;
+    for (int p = 0; p < 4; ++p)
+      if (b->loopSlot_[p] >= 0) listStarted_[p][static_cast<size_t>(b->loopSlot_[p])] = 1;
     Guard([&] { b->Start(); });
   }
 }

@@ -102,6 +102,9 @@ class Engine {
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<SceneManager> scenes_;
   std::vector<MonoBehaviour*> lists_[4];
+  // Beside each list entry: 1 once its component has started. A pass reads these bytes instead of each
+  // component's own flag, which lies on a cache line of the object that the call does not need.
+  std::vector<std::uint8_t> listStarted_[4];
   bool listDirty_[4] = {false, false, false, false};
   std::vector<Ref<MonoBehaviour>> startQueue_;
   // Frame waits, fixed-step waits, end-of-frame waits; then the routines parked during a pass (list 3).
