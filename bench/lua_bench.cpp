@@ -1,8 +1,14 @@
 // The binding layer's call paths against hand-written C API code measured in the same run:
 //   a Lua loop calling a bound method with two numbers, against a hand-written lua_CFunction reached the
 //   same way (a method of the same class) and one reached as a global function;
-//   a call of a global function by name from C++, against lua_getglobal + lua_pcall;
+//   a call of a global function by name with one argument from C++ through the state owner
+//   (Velk::LuaManager::CallFunction) and through the state object, against lua_getglobal + lua_pcall;
 //   a call through a held LuaFunctionRef, against lua_rawgeti of a registry reference + lua_pcall.
+// The raw baselines pass no message handler. The "...Traceback" variants are the same raw code with the
+// traceback handler pushed from the registry and popped again, the least that a call logging its error
+// with a traceback must add; they show what of the difference is that handler.
+// The machine may be shared: run with --benchmark_repetitions=N --benchmark_enable_random_interleaving
+// and compare medians.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +20,7 @@
 #include "engine/lua/LuaClass.h"
 #include "engine/lua/LuaState.h"
 #include "engine/scene/SceneManager.h"
+#include "script/LuaManager.h"
 
 namespace {
 
@@ -39,9 +46,11 @@ int AddByHand(lua_State* L) {
   return 1;
 }
 
+// The state is the state owner's, made when its component wakes, as in the game.
 struct World {
   std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LuaState> lua;
+  Velk::LuaManager* manager = nullptr;
+  engine::LuaState* lua = nullptr;
   Counter* counter = nullptr;
   World() {
     engine::Debug::SetConsoleOutput(false);
@@ -50,9 +59,9 @@ struct World {
     engine = std::make_unique<engine::Engine>(o);
     engine->scenes().CreateScene("Bench");
     counter = engine::GameObject::Create("counter")->AddComponent<Counter>();
-    lua = std::make_unique<engine::LuaState>();
+    manager = engine::GameObject::Create("LuaManager")->AddComponent<Velk::LuaManager>();
+    lua = manager->lua.get();
     lua_State* L = lua->L();
-    engine::LuaBinder::BindAll(L);
     engine::LuaClass<Counter>(L, "Counter")
         .Base<engine::MonoBehaviour>()
         .Method<&Counter::Add>("Add")
@@ -72,7 +81,7 @@ struct World {
     )");
   }
   ~World() {
-    lua.reset();
+    manager->Close();
     engine.reset();
   }
   void Loop(const char* fn) {
@@ -100,7 +109,15 @@ void BM_MethodCall_Bound(benchmark::State& s) { LoopBench(s, "bound"); }
 void BM_MethodCall_HandWrittenMethod(benchmark::State& s) { LoopBench(s, "byHand"); }
 void BM_MethodCall_HandWrittenGlobal(benchmark::State& s) { LoopBench(s, "global"); }
 
+const std::string kTake = "take";
+
 void BM_CallByName_CallFunction(benchmark::State& state) {
+  World& w = Get();
+  double x = 0;
+  for (auto _ : state) w.manager->CallFunction(kTake, x += 1);
+}
+
+void BM_CallByName_StateCallFunction(benchmark::State& state) {
   World& w = Get();
   double x = 0;
   for (auto _ : state) w.lua->CallFunction("take", false, x += 1);
@@ -114,6 +131,19 @@ void BM_CallByName_RawGetGlobalPcall(benchmark::State& state) {
     lua_getglobal(L, "take");
     lua_pushnumber(L, x += 1);
     if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+  }
+}
+
+void BM_CallByName_RawGetGlobalPcallTraceback(benchmark::State& state) {
+  World& w = Get();
+  lua_State* L = w.lua->L();
+  double x = 0;
+  for (auto _ : state) {
+    engine::LuaPushTraceback(L);
+    lua_getglobal(L, "take");
+    lua_pushnumber(L, x += 1);
+    if (lua_pcall(L, 1, 0, -3) != 0) lua_pop(L, 1);
+    lua_pop(L, 1);
   }
 }
 
@@ -138,13 +168,32 @@ void BM_HeldRef_RawRegistryPcall(benchmark::State& state) {
   luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
+void BM_HeldRef_RawRegistryPcallTraceback(benchmark::State& state) {
+  World& w = Get();
+  lua_State* L = w.lua->L();
+  lua_getglobal(L, "take");
+  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  double x = 0;
+  for (auto _ : state) {
+    engine::LuaPushTraceback(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pushnumber(L, x += 1);
+    if (lua_pcall(L, 1, 0, -3) != 0) lua_pop(L, 1);
+    lua_pop(L, 1);
+  }
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
 }  // namespace
 
 BENCHMARK(BM_MethodCall_Bound);
 BENCHMARK(BM_MethodCall_HandWrittenMethod);
 BENCHMARK(BM_MethodCall_HandWrittenGlobal);
 BENCHMARK(BM_CallByName_CallFunction);
+BENCHMARK(BM_CallByName_StateCallFunction);
 BENCHMARK(BM_CallByName_RawGetGlobalPcall);
+BENCHMARK(BM_CallByName_RawGetGlobalPcallTraceback);
 BENCHMARK(BM_HeldRef_LuaFunctionRef);
 BENCHMARK(BM_HeldRef_RawRegistryPcall);
+BENCHMARK(BM_HeldRef_RawRegistryPcallTraceback);
 BENCHMARK_MAIN();
