@@ -59,19 +59,16 @@ bool LuaManager::HasFunction(const std::string& name) {
 bool LuaManager::CallFunction(const std::string& name, const std::vector<Kestra::ScriptArg>& args) {
   lua_State* L = lua ? lua->L() : nullptr;
   if (!L) return false;
-  engine::LuaEntry entry(lua->core().get());
-  int base = lua_gettop(L);
-  engine::LuaPushTraceback(L);
-  if (!lua->PushFunction(name, true)) {
-    lua_settop(L, base);
+  int nargs = static_cast<int>(args.size());
+  if (!lua_checkstack(L, nargs + 2)) {
+    engine::Debug::LogError("CallFunction: too many arguments for " + name);
     return false;
   }
-  for (const auto& a : args) {
-    std::visit([L](const auto& v) { engine::LuaValue<std::decay_t<decltype(v)>>::Push(L, v); }, a);
-  }
-  bool ok = engine::LuaCallWithHandler(L, base + 1, static_cast<int>(args.size()), 0, "CallFunction");
-  lua_settop(L, base);
-  return ok;
+  engine::LuaEntry entry(lua->core().get());
+  return engine::LuaCallFunctionWith(L, name, true, "CallFunction", nargs, [&] {
+    for (const auto& a : args)
+      std::visit([L](const auto& v) { engine::LuaValue<std::decay_t<decltype(v)>>::Push(L, v); }, a);
+  });
 }
 
 void LuaManager::InitStart() {

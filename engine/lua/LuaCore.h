@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -68,15 +70,67 @@ int LuaUnbalancedCount();
 // traceback (as debug.traceback does).
 constexpr int kLuaTracebackRef = 1;
 inline void LuaPushTraceback(lua_State* L) { lua_rawgeti(L, LUA_REGISTRYINDEX, kLuaTracebackRef); }
-// lua_pcall of the function above the handler at index handler. On an error logs the message with its
-// traceback and returns false with the stack cut back to the handler; on success the results are above it.
-// Either way the handler stays for the caller to pop.
-bool LuaCallWithHandler(lua_State* L, int handler, int nargs, int nresults, const char* what);
+
+// Logs the error text on top of the stack ("<what>: <text with traceback>") and pops it and the handler
+// below it.
+[[gnu::cold]] void LuaCallFailed(lua_State* L, const char* what);
+
+// The call paths' protected call: the message handler sits right below the function and its nargs
+// arguments on top of the stack. On success the nresults results are on top with the handler still below
+// them (the caller pops it); on an error the error is logged with its traceback and handler, function and
+// arguments are all gone. Relative indices keep this to one API call on the way in.
+inline bool LuaCallAboveHandler(lua_State* L, int nargs, int nresults, const char* what) {
+  if (lua_pcall(L, nargs, nresults, -(nargs + 2)) == 0) [[likely]]
+    return true;
+  LuaCallFailed(L, what);
+  return false;
+}
+
 // Calls the function below the nargs arguments on top of the stack through lua_pcall, with the message
 // handler put below it; on an error logs it (engine::Debug::LogError) with its traceback and returns false,
 // leaving neither function nor arguments. On success the results take their place (nresults of them, or
 // all of them for LUA_MULTRET).
 bool LuaProtectedCall(lua_State* L, int nargs, int nresults, const char* what);
+
+// A function name as callers give it: a plain global name ("main") or a dotted path ("DevHelper.sendGM",
+// field sendGM of the global table DevHelper). It notes at construction whether the text can go to
+// lua_getfield as it is (no dot, no NUL inside, NUL after it), the lookup of nearly every call.
+class LuaName {
+ public:
+  LuaName(const char* s) : LuaName(s ? std::string_view(s) : std::string_view(), true) {}
+  LuaName(const std::string& s) : LuaName(std::string_view(s), true) {}
+  LuaName(std::string_view s) : LuaName(s, false) {}
+
+  std::string_view view() const { return {data_, size_}; }
+  // The NUL-terminated text; only for a plain name.
+  const char* c_str() const { return data_; }
+  bool plain() const { return plain_; }
+
+ private:
+  LuaName(std::string_view s, bool terminated) : data_(s.data()), size_(s.size()), plain_(terminated && s.data() != nullptr) {
+    for (char c : s)
+      if (c == '.' || c == '\0') plain_ = false;
+  }
+  const char* data_;
+  size_t size_;
+  bool plain_;
+};
+
+// Pushes the function of that name and returns true, or pushes nothing and returns false (reported as a
+// warning when reportMiss is set): a value that is not a function, or a dotted path through something
+// that is not a table, is a miss.
+bool LuaPushFunctionSlow(lua_State* L, const LuaName& name, bool reportMiss);
+[[gnu::cold]] void LuaReportMissingFunction(const LuaName& name);
+inline bool LuaPushFunction(lua_State* L, const LuaName& name, bool reportMiss) {
+  if (!name.plain()) return LuaPushFunctionSlow(L, name, reportMiss);
+  lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+  if (lua_type(L, -1) == LUA_TFUNCTION) [[likely]]
+    return true;
+  lua_pop(L, 1);
+  if (reportMiss) LuaReportMissingFunction(name);
+  return false;
+}
+
 // The shared core of the state that L belongs to (any of its threads), or null.
 std::shared_ptr<LuaCore> LuaCoreOf(lua_State* L);
 

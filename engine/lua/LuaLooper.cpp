@@ -15,13 +15,7 @@ void Raise(const std::shared_ptr<LuaCore>& core, const char* name, A... args) {
   lua_State* L = core->L;
   LuaEntry entry(core.get());
   LuaStackCheck check(L, "LuaLooper");
-  lua_getfield(L, LUA_GLOBALSINDEX, name);
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 1);
-    return;
-  }
-  (LuaValue<A>::Push(L, args), ...);
-  LuaProtectedCall(L, static_cast<int>(sizeof...(A)), 0, name);
+  LuaCallFunction(L, name, false, name, args...);
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/lua/LuaState.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -623,8 +624,6 @@ LuaFunctionRef::Block::~Block() {
   --g_liveRefs;
 }
 
-LuaFunctionRef::operator bool() const { return block_ && block_->core && block_->core->L; }
-
 lua_State* LuaFunctionRef::state() const { return *this ? block_->core->L : nullptr; }
 
 void LuaFunctionRef::Push(lua_State* L) const {
@@ -641,15 +640,11 @@ int LuaFunctionRef::LiveCount() { return g_liveRefs.load(); }
 
 // ---- calls
 
-bool LuaCallWithHandler(lua_State* L, int handler, int nargs, int nresults, const char* what) {
-  if (lua_pcall(L, nargs, nresults, handler) != 0) [[unlikely]] {
-    const char* msg = lua_tostring(L, -1);
-    std::string text = msg ? msg : "(error without a message)";
-    lua_settop(L, handler);
-    Debug::LogError(std::string(what) + ": " + text);
-    return false;
-  }
-  return true;
+void LuaCallFailed(lua_State* L, const char* what) {
+  const char* msg = lua_tostring(L, -1);
+  std::string text = msg ? msg : "(error without a message)";
+  lua_pop(L, 2);
+  Debug::LogError(std::string(what) + ": " + text);
 }
 
 bool LuaProtectedCall(lua_State* L, int nargs, int nresults, const char* what) {
@@ -822,27 +817,46 @@ bool LuaState::Require(const std::string& name) {
   return LuaProtectedCall(L, 1, 0, "require");
 }
 
-bool LuaState::PushFunction(std::string_view name, bool reportMiss) const {
-  lua_State* L = this->L();
-  if (!L) return false;
-  int top = lua_gettop(L);
-  size_t dot = name.find('.');
-  lua_pushlstring(L, name.data(), dot == std::string_view::npos ? name.size() : dot);
-  lua_gettable(L, LUA_GLOBALSINDEX);
+void LuaReportMissingFunction(const LuaName& name) {
+  Debug::LogWarning("Lua function not found: " + std::string(name.view()));
+}
+
+bool LuaPushFunctionSlow(lua_State* L, const LuaName& name, bool reportMiss) {
+  std::string_view path = name.view();
+  // Pushes field part of the table at idx; lua_getfield wants a NUL-terminated key.
+  auto getField = [L](int idx, std::string_view part) {
+    char key[64];
+    if (part.size() < sizeof(key) && part.find('\0') == std::string_view::npos) {
+      std::copy(part.begin(), part.end(), key);
+      key[part.size()] = '\0';
+      lua_getfield(L, idx, key);
+    } else {
+      lua_pushlstring(L, part.data(), part.size());
+      lua_gettable(L, idx == LUA_GLOBALSINDEX ? idx : idx - 1);
+    }
+  };
+  size_t dot = path.find('.');
+  getField(LUA_GLOBALSINDEX, path.substr(0, dot));
+  bool found = true;
   while (dot != std::string_view::npos) {
+    if (lua_type(L, -1) != LUA_TTABLE) {
+      found = false;
+      break;
+    }
     size_t start = dot + 1;
-    dot = name.find('.', start);
-    if (!lua_istable(L, -1)) break;
-    std::string_view part = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    lua_pushlstring(L, part.data(), part.size());
-    lua_gettable(L, -2);
-    lua_remove(L, -2);
+    dot = path.find('.', start);
+    getField(-1, path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    lua_replace(L, -2);
   }
-  if (dot == std::string_view::npos && lua_isfunction(L, -1)) [[likely]]
-    return true;
-  lua_settop(L, top);
-  if (reportMiss) Debug::LogWarning("Lua function not found: " + std::string(name));
+  if (found && lua_type(L, -1) == LUA_TFUNCTION) return true;
+  lua_pop(L, 1);
+  if (reportMiss) LuaReportMissingFunction(name);
   return false;
+}
+
+bool LuaState::PushFunction(const LuaName& name, bool reportMiss) const {
+  lua_State* L = this->L();
+  return L && LuaPushFunction(L, name, reportMiss);
 }
 
 LuaFunctionRef LuaState::GetFunction(const std::string& name, bool reportMiss) const {

@@ -1,6 +1,7 @@
 #pragma once
-// Conversions between C++ values and the Lua stack: LuaValue<T>::Push, ::Check (throws LuaArgError on a
-// value of the wrong kind) and ::Is (the strict test used to choose between overloads).
+// Conversions between C++ values and the Lua stack: LuaValue<T>::Push (always exactly one value),
+// ::Check (throws LuaArgError on a value of the wrong kind) and ::Is (the strict test used to choose
+// between overloads).
 //
 // Native objects reach Lua as a full userdata holding a LuaBox: the object's pointer, its bound class, and
 // either the engine object's life token (engine objects, reached through Ref<T>) or a shared owner (plain
@@ -385,7 +386,7 @@ class LuaFunctionRef {
   // A reference to any value at idx (the binding layer holds Lua threads this way); empty for nil.
   static LuaFunctionRef Hold(lua_State* L, int idx);
 
-  explicit operator bool() const;
+  explicit operator bool() const { return block_ && block_->core && block_->core->L; }
   bool operator==(const LuaFunctionRef& o) const { return block_ == o.block_; }
   lua_State* state() const;
   int ref() const { return block_ ? block_->ref : LUA_NOREF; }
@@ -477,41 +478,64 @@ void PushAll(lua_State* L, const A& a, const Rest&... rest) {
 }
 }  // namespace lua_detail
 
+// The call paths below push the message handler, then the function, then one value per argument (every
+// LuaValue<T>::Push pushes exactly one), so the handler's place is known without asking for the stack top.
+
+// Calls the global function of that name (plain or dotted) through the protected call; false when it is
+// missing (reported when reportMiss) or raised an error (logged as "<what>: ..." with the traceback). The
+// stack is as before either way.
+template <class PushArgs>
+bool LuaCallFunctionWith(lua_State* L, const LuaName& name, bool reportMiss, const char* what, int nargs,
+                         PushArgs&& pushArgs) {
+  LuaPushTraceback(L);
+  if (!LuaPushFunction(L, name, reportMiss)) [[unlikely]] {
+    lua_pop(L, 1);
+    return false;
+  }
+  pushArgs();
+  if (!LuaCallAboveHandler(L, nargs, 0, what)) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
+template <class... A>
+bool LuaCallFunction(lua_State* L, const LuaName& name, bool reportMiss, const char* what, const A&... args) {
+  return LuaCallFunctionWith(L, name, reportMiss, what, static_cast<int>(sizeof...(A)),
+                             [&] { lua_detail::PushAll(L, args...); });
+}
+
 template <class... A>
 bool LuaFunctionRef::Call(const A&... args) const {
-  if (!*this) return false;
-  LuaCore* core = block_->core.get();
-  LuaEntry entry(core);
-  lua_State* L = core->L;
-  int base = lua_gettop(L);
+  lua_State* L = *this ? block_->core->L : nullptr;
+  if (!L) [[unlikely]]
+    return false;
+  LuaEntry entry(block_->core.get());
   LuaPushTraceback(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   lua_detail::PushAll(L, args...);
-  bool ok = LuaCallWithHandler(L, base + 1, static_cast<int>(sizeof...(A)), 0, "LuaFunctionRef");
-  lua_settop(L, base);
-  return ok;
+  if (!LuaCallAboveHandler(L, static_cast<int>(sizeof...(A)), 0, "LuaFunctionRef")) return false;
+  lua_pop(L, 1);
+  return true;
 }
 
 template <class R, class... A>
 std::optional<R> LuaFunctionRef::Invoke(const A&... args) const {
-  if (!*this) return std::nullopt;
-  LuaCore* core = block_->core.get();
-  LuaEntry entry(core);
-  lua_State* L = core->L;
-  int base = lua_gettop(L);
+  lua_State* L = *this ? block_->core->L : nullptr;
+  if (!L) [[unlikely]]
+    return std::nullopt;
+  LuaEntry entry(block_->core.get());
   LuaPushTraceback(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   lua_detail::PushAll(L, args...);
+  if (!LuaCallAboveHandler(L, static_cast<int>(sizeof...(A)), 1, "LuaFunctionRef")) return std::nullopt;
   std::optional<R> out;
-  if (LuaCallWithHandler(L, base + 1, static_cast<int>(sizeof...(A)), 1, "LuaFunctionRef")) {
-    try {
-      out = LuaValue<R>::Check(L, -1);
-    } catch (const std::exception& e) {
-      void LuaLogError(const std::string&);
-      LuaLogError(std::string("LuaFunctionRef: bad result: ") + e.what());
-    }
+  try {
+    out = LuaValue<R>::Check(L, -1);
+  } catch (const std::exception& e) {
+    void LuaLogError(const std::string&);
+    LuaLogError(std::string("LuaFunctionRef: bad result: ") + e.what());
   }
-  lua_settop(L, base);
+  lua_pop(L, 2);
   return out;
 }
 
