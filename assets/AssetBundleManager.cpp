@@ -274,6 +274,12 @@ bool AssetBundleManager::Release(const std::string& name) {
   return true;
 }
 
+bool AssetBundleManager::Release(const std::shared_ptr<AssetBundleItem>& item) {
+  if (!item || !InDictionary(item)) return false;
+  ReleaseItem(item);
+  return true;
+}
+
 bool AssetBundleManager::UnloadImmediate(const std::string& name) {
   auto item = Find(name);
   if (!item) return false;

@@ -103,6 +103,9 @@ class AssetBundleManager {
   std::shared_ptr<AssetBundleItem> GetReadyItem(const std::string& name) const;
   // Gives back one reference; false when the bundle is not loaded.
   bool Release(const std::string& name);
+  // The same for the reference taken on that item: false once the item left the manager (unloaded, or
+  // replaced by a later load of the same name), so an old holder never gives back a new holder's reference.
+  bool Release(const std::shared_ptr<AssetBundleItem>& item);
   // Unloads at once; the dependencies' references are not touched.
   bool UnloadImmediate(const std::string& name);
   bool AllLoadsFinished();

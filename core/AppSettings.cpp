@@ -48,7 +48,7 @@ bool CallDev(const std::string& function, const std::vector<Kestra::ScriptArg>& 
     engine::Debug::LogError(noHost);
     return false;
   }
-  if (!host->HasFunction(function)) {
+  if (!host->FindFunction(function)) {
     engine::Debug::LogError(notFound);
     return false;
   }

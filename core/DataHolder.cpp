@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "core/Format.h"
 #include "core/Logging.h"
 #include "core/ScriptHost.h"
 #include "engine/core/Transform.h"
@@ -45,29 +46,23 @@ std::optional<std::string> DataHolderFunction::GetStr(DataHolder* holder, const 
 int DataHolderFunction::GetInt(DataHolder* holder, const std::string& key) {
   auto v = NonEmpty(holder, key, "GetInt");
   if (!v) return 0;
-  try {
-    size_t used = 0;
-    long long n = std::stoll(*v, &used);
-    if (used != v->size() || n < INT32_MIN || n > INT32_MAX) throw std::invalid_argument(*v);
-    return static_cast<int>(n);
-  } catch (...) {
+  std::optional<long long> n = Kestra::ParseInteger(*v);
+  if (!n || *n < INT32_MIN || *n > INT32_MAX) {
     Log().LogError("DataHolderFunction::GetInt error!not an integer:" + *v + ",key=" + key);
     return 0;
   }
+  return static_cast<int>(*n);
 }
 
 float DataHolderFunction::GetFloat(DataHolder* holder, const std::string& key) {
   auto v = NonEmpty(holder, key, "GetFloat");
   if (!v) return 0;
-  try {
-    size_t used = 0;
-    float f = std::stof(*v, &used);
-    if (used != v->size()) throw std::invalid_argument(*v);
-    return f;
-  } catch (...) {
+  std::optional<float> f = Kestra::ParseFloat(*v);
+  if (!f) {
     Log().LogError("DataHolderFunction::GetFloat error!not a number:" + *v + ",key=" + key);
     return 0;
   }
+  return *f;
 }
 
 engine::Vector3 DataHolderFunction::GetVec3(DataHolder* holder, const std::string& key) {
@@ -76,13 +71,13 @@ engine::Vector3 DataHolderFunction::GetVec3(DataHolder* holder, const std::strin
   std::vector<std::string> parts;
   std::stringstream ss(*v);
   for (std::string p; std::getline(ss, p, '|');) parts.push_back(p);
-  try {
-    if (parts.size() < 3) throw std::invalid_argument(*v);
-    return {std::stof(parts[0]), std::stof(parts[1]), std::stof(parts[2])};
-  } catch (...) {
+  std::optional<float> xyz[3];
+  for (size_t i = 0; i < 3 && i < parts.size(); ++i) xyz[i] = Kestra::ParseFloat(parts[i]);
+  if (!xyz[0] || !xyz[1] || !xyz[2]) {
     Log().LogError("DataHolderFunction::GetVec3 error!not three numbers:" + *v + ",key=" + key);
     return {0, 0, 0};
   }
+  return {*xyz[0], *xyz[1], *xyz[2]};
 }
 
 engine::GameObject* DataHolderFunction::GetChild(DataHolder* holder, const std::string& key) {

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/StringBuilderExtensions.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SystemInfo.h"
@@ -374,7 +375,7 @@ void DiagnosticsMemoryProfiler::DrawTab() {
   warningMemoryPercent = DiagnosticsGUI::SliderLabel(warningMemoryPercent, "Memory Warning Percent: ", 0, 1);
   criticalMemoryPercent = DiagnosticsGUI::SliderLabel(criticalMemoryPercent, "Critical Warning Percent: ", 0, 1);
   if (GUILayout::Button("Collect GC", &DiagnosticsSkin::Get().benchButton)) engine::GC::Collect();
-  if (GUILayout::Button("Unload Unused Assets", &DiagnosticsSkin::Get().benchButton)) engine::GC::Collect();
+  if (GUILayout::Button("Unload Unused Assets", &DiagnosticsSkin::Get().benchButton)) engine::Resources::UnloadUnusedAssets();
   GUILayout::Label("Docker: ");
   anchor = DiagnosticsGUI::Anchor(anchor, "Memory Anchor: ");
   dockFontSize = static_cast<int>(DiagnosticsGUI::SliderLabel(static_cast<float>(dockFontSize), "Dock Font Size", 5, 25));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/Format.h"
 #include "engine/core/Debug.h"
 
 namespace Kestra {
@@ -81,12 +82,9 @@ std::array<float, N> ParseParts(std::string_view text) {
     if (start > inner.size()) throw std::invalid_argument("too few parts in \"" + std::string(text) + "\"");
     size_t comma = inner.find(',', start);
     std::string_view part = inner.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
-    while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
-    if (!part.empty() && part.front() == '+') part.remove_prefix(1);
-    auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), out[i]);
-    if (part.empty() || ec != std::errc() || p != part.data() + part.size())
-      throw std::invalid_argument("malformed number \"" + std::string(part) + "\" in \"" + std::string(text) + "\"");
+    std::optional<float> v = Kestra::ParseFloat(part);
+    if (!v) throw std::invalid_argument("malformed number \"" + std::string(part) + "\" in \"" + std::string(text) + "\"");
+    out[i] = *v;
     start = comma == std::string_view::npos ? inner.size() + 1 : comma + 1;
   }
   return out;

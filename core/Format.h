@@ -4,6 +4,7 @@
 // index has no argument is copied as it stands, so a bad format never throws.
 #include <charconv>
 #include <exception>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -45,6 +46,16 @@ template <class... Args>
 std::string Format(std::string_view format, const Args&... args) {
   return FormatArgs(format, std::vector<std::string>{ToText(args)...});
 }
+
+// Numbers as the standard parsers read them: white space around and a leading sign allowed, everything else
+// must be the number. Nullopt for an empty, malformed or out-of-range text. ParseInteger takes digits only.
+std::optional<long long> ParseInteger(std::string_view text);
+std::optional<double> ParseReal(std::string_view text);
+std::optional<float> ParseFloat(std::string_view text);
+
+// Text bytes as UTF-8: a UTF-8, UTF-32 or UTF-16 byte-order mark is dropped and its encoding decoded (an
+// unpaired surrogate or a cut-off last unit becomes U+FFFD); bytes without a mark are taken as UTF-8.
+std::string TextFromBytes(std::string_view bytes);
 
 // The full text of an exception: its type name and its message.
 std::string ExceptionText(const std::exception_ptr& e);

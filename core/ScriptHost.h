@@ -16,6 +16,8 @@ class ScriptHost {
   virtual ~ScriptHost() = default;
   // Whether a function exists under a plain or dotted global name.
   virtual bool HasFunction(const std::string& name) = 0;
+  // The same through the owner's own lookup, which reports a miss as it does for any caller.
+  virtual bool FindFunction(const std::string& name) { return HasFunction(name); }
   // Calls it with the arguments; false when it is missing or failed (the failure is logged by the host).
   virtual bool CallFunction(const std::string& name, const std::vector<ScriptArg>& args) = 0;
   // A full collection of the script heap.

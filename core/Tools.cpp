@@ -1,6 +1,8 @@
 #include "core/Tools.h"
 
+#include <cfloat>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +11,13 @@
 
 #include "core/Format.h"
 #include "core/ScriptHost.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Md5.h"
 #include "engine/core/Random.h"
 #include "engine/core/SystemInfo.h"
+#include "engine/uikit/UIEventListener.h"
 
 namespace fs = std::filesystem;
 
@@ -107,7 +111,6 @@ bool Tools::IsWholeWordMatch(const std::string& original, const std::string& wor
 }
 
 int Tools::GetWholeWordMatchCount(const std::string& original, const std::string& word) {
-  if (word.empty()) return 0;
   std::regex re("\\b" + EscapeRegex(word) + "\\b");
   return static_cast<int>(std::distance(std::sregex_iterator(original.begin(), original.end(), re), std::sregex_iterator()));
 }
@@ -179,27 +182,51 @@ void FileToolFunction::DeleteFloder(const std::string& path) { FileTool::DeleteF
 // ---- script conversions ----
 
 namespace {
-double ToNumber(const ScriptValue& o) {
-  if (auto* d = std::get_if<double>(&o)) return *d;
+// The standard conversion of a script value to an integer of the range [lo, hi]: numbers round half to
+// even, texts must be integers. Nullopt (logged) for what does not convert or does not fit.
+std::optional<long long> ToInteger(const ScriptValue& o, double lo, double hi, const char* op) {
+  std::string why;
+  if (std::holds_alternative<std::monostate>(o)) return 0;
   if (auto* b = std::get_if<bool>(&o)) return *b ? 1 : 0;
-  if (auto* s = std::get_if<std::string>(&o)) {
-    try {
-      size_t used = 0;
-      double v = std::stod(*s, &used);
-      return v;
-    } catch (...) {
-      engine::Debug::LogError("Util: '" + *s + "' is not a number");
-      return 0;
-    }
+  if (auto* d = std::get_if<double>(&o)) {
+    double r = std::nearbyint(*d);
+    // hi + 1 is a power of two, exact as a double: every r below it fits.
+    if (std::isfinite(r) && r >= lo && r < hi + 1.0) return static_cast<long long>(r);
+    why = "value out of range: " + Kestra::RealToText(*d, false);
+  } else {
+    const std::string& text = std::get<std::string>(o);
+    std::optional<long long> n = Kestra::ParseInteger(text);
+    if (n && static_cast<double>(*n) >= lo && static_cast<double>(*n) <= hi) return n;
+    why = (n ? "value out of range: " : "not an integer: ") + text;
   }
-  return 0;
+  engine::Debug::LogError(std::string("Util::") + op + " error!" + why);
+  return std::nullopt;
 }
 }  // namespace
 
-int Util::Int(const ScriptValue& o) { return static_cast<int>(std::nearbyint(ToNumber(o))); }
-long long Util::Long(const ScriptValue& o) { return static_cast<long long>(std::nearbyint(ToNumber(o))); }
+int Util::Int(const ScriptValue& o) {
+  return static_cast<int>(ToInteger(o, INT32_MIN, INT32_MAX, "Int").value_or(0));
+}
+long long Util::Long(const ScriptValue& o) {
+  return ToInteger(o, static_cast<double>(INT64_MIN), static_cast<double>(INT64_MAX), "Long").value_or(0);
+}
 float Util::Float(const ScriptValue& o) {
-  float f = static_cast<float>(ToNumber(o));
+  double d = 0;
+  if (auto* b = std::get_if<bool>(&o)) {
+    d = *b ? 1 : 0;
+  } else if (auto* n = std::get_if<double>(&o)) {
+    d = *n;
+  } else if (auto* s = std::get_if<std::string>(&o)) {
+    std::optional<double> v = Kestra::ParseReal(*s);
+    if (!v) {
+      engine::Debug::LogError("Util::Float error!not a number: " + *s);
+      return 0;
+    }
+    d = *v;
+  }
+  // Single precision first, as the conversion does (beyond its range: infinity), then two decimals.
+  float f = std::isfinite(d) && std::fabs(d) > FLT_MAX ? std::copysign(HUGE_VALF, static_cast<float>(d))
+                                                          : static_cast<float>(d);
   return static_cast<float>(std::nearbyint(static_cast<double>(f) * 100.0) / 100.0);
 }
 int Util::Random(int min, int max) { return engine::Random::Range(min, max); }
@@ -237,25 +264,25 @@ std::string Util::md5(const std::string& source) {
 }
 
 std::string Util::md5file(const std::string& file, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    std::string msg = "md5file() fail, error:" + why;
+    if (error)
+      *error = msg;
+    else
+      engine::Debug::LogError(msg);
+    return std::string();
+  };
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return fail("Could not find file \"" + file + "\"");
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::string msg = "md5file() fail, error:Could not find file \"" + file + "\"";
-    engine::Debug::LogError(msg);
-    if (error) *error = msg;
-    return "";
-  }
+  if (!in) return fail("Could not open file \"" + file + "\"");
   engine::Md5Hasher h;
   char buf[64 * 1024];
   while (in) {
     in.read(buf, sizeof buf);
     h.Update(reinterpret_cast<const uint8_t*>(buf), static_cast<size_t>(in.gcount()));
   }
-  if (in.bad()) {
-    std::string msg = "md5file() fail, error:read failed: " + file;
-    engine::Debug::LogError(msg);
-    if (error) *error = msg;
-    return "";
-  }
+  if (in.bad()) return fail("read failed: " + file);
   return h.FinishHex();
 }
 
@@ -267,7 +294,16 @@ void Util::ClearChild(engine::GameObject* go) {
 
 void Util::ClearMemory() {
   engine::GC::Collect();
+  // The script heap goes before the asset scan, so that assets only garbage script values held are released
+  // as well: the scan is synchronous here, where the engine's own unload would end after this call.
   if (Kestra::ScriptHost* host = Kestra::ScriptHost::Current()) host->CollectGarbage();
+  engine::Resources::UnloadUnusedAssets();
+}
+
+void Util::AddClick(engine::GameObject* go, std::function<void()> onClick) {
+  if (!onClick) return;
+  if (uikit::UIEventListener* listener = uikit::UIEventListener::Get(go))
+    listener->onClick.Add([onClick = std::move(onClick)](engine::GameObject*) { onClick(); });
 }
 
 void Util::Log(const std::string& str) { engine::Debug::Log(str); }
@@ -284,15 +320,11 @@ namespace OldPrjAdapter {
 std::string UtilEx::md5Data(const std::string& data) { return Util::md5(data); }
 
 std::string UtilEx::readText(const std::string& filepath) {
+  std::error_code ec;
+  if (!fs::is_regular_file(filepath, ec)) return "";
   std::ifstream in(filepath, std::ios::binary);
-  if (!in) return "";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string s = ss.str();
-  if (s.size() >= 3 && static_cast<unsigned char>(s[0]) == 0xEF && static_cast<unsigned char>(s[1]) == 0xBB &&
-      static_cast<unsigned char>(s[2]) == 0xBF)
-    s.erase(0, 3);
-  return s;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Kestra::TextFromBytes(bytes);
 }
 
 std::string UtilEx::getDataPath() { return DorvFramework::Tools::formatString("{0}/", engine::Application::persistentDataPath()); }

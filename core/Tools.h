@@ -3,6 +3,7 @@
 // builder, layer and path helpers, whole-word matching, file reading and writing, digests, time, random
 // numbers, conversions of script values, and a property-path walker for editor tools.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -65,6 +66,8 @@ using ScriptValue = std::variant<std::monostate, bool, double, std::string>;
 
 class Util {
  public:
+  // The standard conversions: numbers (integers rounded half to even), numeric texts, truth values; null is
+  // 0. What does not convert or does not fit is logged and gives 0.
   static int Int(const ScriptValue& o);
   static long long Long(const ScriptValue& o);
   static float Float(const ScriptValue& o);
@@ -76,10 +79,13 @@ class Util {
   // Null (logged) for an object without parent.
   static engine::GameObject* Peer(engine::GameObject* go, const std::string& subnode);
   static std::string md5(const std::string& source);
-  // Empty with the error in *error ("md5file() fail, error:" ...) on failure.
+  // Empty on failure, with "md5file() fail, error:" and the reason in *error when given, else logged.
   static std::string md5file(const std::string& file, std::string* error = nullptr);
   static void ClearChild(engine::GameObject* go);
+  // Collects the managed and the script heap, then releases the assets that nothing refers to.
   static void ClearMemory();
+  // Adds onClick to the click slot of the object's screen UI event listener (created on first use).
+  static void AddClick(engine::GameObject* go, std::function<void()> onClick);
   static void Log(const std::string& str);
   static void LogWarning(const std::string& str);
   static void LogError(const std::string& str);

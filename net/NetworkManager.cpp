@@ -143,9 +143,10 @@ void NetworkManager::DispatchMessages(SocketClient& c) {
     int msgId = msg.ReadUInt16();
     msg.ReadUInt16();  // unused word
     OldPrjAdapter::MsgHandler::SetRecvMsg(std::move(msg));
-    if (!m_RecvFunc) continue;
+    std::shared_ptr<const RecvFunc> recv = m_RecvFunc;
+    if (!recv) continue;
     try {
-      m_RecvFunc(msgId, c.net_id());
+      (*recv)(msgId, c.net_id());
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("NetworkManager recv handler error!") + e.what());
     }
@@ -169,9 +170,9 @@ void NetworkManager::Update() {
       if (e.eve == ConnectEvent::Disconnect) {
         m_Sockets.erase(e.netId);
         std::erase_if(m_SocketList, [&](const std::shared_ptr<SocketClient>& c) { return c->net_id() == e.netId; });
-        if (m_DisConnectFunc) m_DisConnectFunc(e.netId);
-      } else if (m_ConnectFunc) {
-        m_ConnectFunc(e.suc ? 1 : 0, e.conHandle, e.netId);
+        if (std::shared_ptr<const DisConnectFunc> f = m_DisConnectFunc) (*f)(e.netId);
+      } else if (std::shared_ptr<const ConnectFunc> f = m_ConnectFunc) {
+        (*f)(e.suc ? 1 : 0, e.conHandle, e.netId);
       }
     } catch (const std::exception& ex) {
       engine::Debug::LogError(std::string("NetworkManager event handler error!") + ex.what());

@@ -57,9 +57,10 @@ class NetworkManager : public GameSingleton<NetworkManager> {
   uint32_t connectAsyn(const std::string& ip, int port, int timeout);
   bool send(uint32_t netId, int msgType, std::span<const uint8_t> data, int dataLength);
   void disconnect(uint32_t net_id);
-  void setConnectHandler(ConnectFunc f) { m_ConnectFunc = std::move(f); }
-  void setDisconnectHandler(DisConnectFunc f) { m_DisConnectFunc = std::move(f); }
-  void setRecvHandler(RecvFunc f) { m_RecvFunc = std::move(f); }
+  // A handler may replace or clear any handler, its own included, while it runs; an empty one clears.
+  void setConnectHandler(ConnectFunc f) { m_ConnectFunc = Hold(std::move(f)); }
+  void setDisconnectHandler(DisConnectFunc f) { m_DisConnectFunc = Hold(std::move(f)); }
+  void setRecvHandler(RecvFunc f) { m_RecvFunc = Hold(std::move(f)); }
   void SetEncrypKey(uint32_t, const std::string&) {}
   void OnInit() {}
   void Unload() {}
@@ -85,10 +86,16 @@ class NetworkManager : public GameSingleton<NetworkManager> {
 
   static std::mutex m_lockObject;
 
+  // Each call holds its handler, so a handler that replaces itself is not freed while it runs.
+  template <class F>
+  static std::shared_ptr<const F> Hold(F f) {
+    return f ? std::make_shared<const F>(std::move(f)) : nullptr;
+  }
+
   std::vector<int> keys;
-  ConnectFunc m_ConnectFunc;
-  DisConnectFunc m_DisConnectFunc;
-  RecvFunc m_RecvFunc;
+  std::shared_ptr<const ConnectFunc> m_ConnectFunc;
+  std::shared_ptr<const DisConnectFunc> m_DisConnectFunc;
+  std::shared_ptr<const RecvFunc> m_RecvFunc;
   std::unique_ptr<Io> io_;  // destroyed after the clients that use it
   std::unordered_map<uint32_t, std::shared_ptr<SocketClient>> m_Sockets;
   std::vector<std::shared_ptr<SocketClient>> m_SocketList;

@@ -1,5 +1,6 @@
 // The public method and member names of the native platform bridge's types, for the scripts' existence
-// checks. The types themselves register their C++ classes under the same names.
+// checks (members: public fields, properties and nested types). The types themselves register their C++
+// classes under the same names.
 #include "engine/core/TypeRegistry.h"
 
 namespace Kestra {
@@ -13,7 +14,7 @@ namespace {
                    "SetLogoutCallBack", "SetUserInfoRefreshAction", "SetDoExitAction", "SetMaiCallBack",
                    "SetInitCallBack", "SetOnMessageCallBack"},
                   {"UserData", "PlatData"});
-  r.RegisterNames("Kestra.DialogManager", {"showMessage", "showConfirm"}, {});
+  r.RegisterNames("Kestra.DialogManager", {"showMessage", "showConfirm"}, {"DialogListener"});  // a nested type
   r.RegisterNames("Kestra.LoginData", {"ToString", "SetCustomArray"},
                   {"AccountId", "Token", "UserName", "Error", "TimeStamp", "customKeyArray", "customValueArray",
                    "CustomArray", "DynamicParams"});

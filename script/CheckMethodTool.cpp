@@ -40,8 +40,9 @@ bool CheckMethodTool::CheckMethod(const engine::TypeInfo* type, const std::optio
 }
 
 bool CheckMethodTool::CheckMember(const engine::TypeInfo* type, const std::optional<std::string>& memberName) {
-  // Members are methods as well as fields, properties, events and nested types.
-  return type && memberName && (type->HasMember(*memberName) || type->HasMethod(*memberName));
+  // Members are methods as well as fields (the serialised ones included), properties, events and nested types.
+  return type && memberName &&
+         (type->HasMember(*memberName) || type->HasMethod(*memberName) || type->FindField(*memberName));
 }
 
 bool CheckMethodTool::CheckHasMethodInClass(const std::optional<std::string>& className,

@@ -2,13 +2,16 @@
 
 #include <map>
 
+#include "assets/ResourceManager.h"
 #include "engine/core/Debug.h"
 
 namespace Velk {
 
 namespace {
 std::map<LuaHelper::Service, LuaHelper::Lookup>& Services() {
-  static std::map<LuaHelper::Service, LuaHelper::Lookup> s;
+  // The resource manager lives in a layer below this one, so its lookup is known from the start.
+  static std::map<LuaHelper::Service, LuaHelper::Lookup> s = {
+      {LuaHelper::Service::ResManager, []() -> engine::Object* { return ResourceManager::Singleton(); }}};
   return s;
 }
 engine::Object* Find(LuaHelper::Service s) {

@@ -5,6 +5,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaRoutines.h"
+#include "script/BundleScriptAssets.h"
 #include "script/LuaLog.h"
 
 namespace Velk {
@@ -31,6 +32,8 @@ void LuaManager::Awake() {
   // A second instance stays unregistered and makes no state of its own: the scripts run in the first.
   if (Singleton() != this) return;
   Kestra::ScriptHost::Set(this);
+  // Sources come from the script bundles of the asset manager unless the host installed another source.
+  if (!LuaScriptAssets::Installed()) LuaScriptAssets::Install(std::make_shared<BundleScriptAssets>());
 
   loader = std::make_unique<LuaBundleLoader>();
   lua = std::make_unique<engine::LuaState>();

@@ -48,6 +48,7 @@ class LuaManager : public GameSingleton<LuaManager>, public Kestra::ScriptHost {
 
   // What the core services call (the developer helper, memory clearing, script error reports).
   bool HasFunction(const std::string& name) override;
+  bool FindFunction(const std::string& name) override { return static_cast<bool>(GetFunction(name)); }
   bool CallFunction(const std::string& name, const std::vector<Kestra::ScriptArg>& args) override;
   void CollectGarbage() override { LuaGC(); }
 };

@@ -11,6 +11,10 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kFramework) {
       .Field("NeedPress", &LuaUIEventFuncs::NeedPress)
       .Field("NeedDrag", &LuaUIEventFuncs::NeedDrag)
       .Method("registerLuaEvent", &LuaUIEventFuncs::registerLuaEvent)
+      .Method("AddClickEvent", &LuaUIEventFuncs::AddClickEvent)
+      .Method("SetClickEvent", &LuaUIEventFuncs::SetClickEvent)
+      .Method("AddPressEvent", &LuaUIEventFuncs::AddPressEvent)
+      .Method("AddDragEvent", &LuaUIEventFuncs::AddDragEvent)
       .Method("ClearLuaEvent", &LuaUIEventFuncs::ClearLuaEvent);
   using F = DorvFramework::LuaUIEventFuncsFunction;
   engine::LuaClass<F>(L, "DorvFramework.LuaUIEventFuncsFunction")

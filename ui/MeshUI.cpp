@@ -9,8 +9,7 @@ std::string MeshUIDrawCall::ShaderNameFor(const engine::Material* source) {
 
 engine::Shader* MeshUIDrawCall::FindShader(const std::string& name) {
   if (getShaderFunc) return getShaderFunc(name);
-  // The engine keeps no shader table of its own yet: without a lookup there is nothing to search.
-  return nullptr;
+  return engine::Shader::Find(name);
 }
 
 void MeshUI::SetShaderGetFunc(ShaderGetFunc shaderGetFunc) { MeshUIDrawCall::getShaderFunc = std::move(shaderGetFunc); }

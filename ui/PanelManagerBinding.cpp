@@ -3,12 +3,6 @@
 #include "ui/PanelManager.h"
 
 namespace Velk {
-namespace {
-engine::Camera* UiCamera(PanelManager* pm) { return pm->uiCamera.Get(); }
-void SetUiCamera(PanelManager* pm, engine::Camera* c) { pm->uiCamera = engine::Ref<engine::Camera>(c); }
-float ScreenScaleField(PanelManager* pm) { return pm->s_ScreenScale; }
-void SetScreenScaleField(PanelManager* pm, float v) { pm->s_ScreenScale = v; }
-}  // namespace
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 10) {
   engine::LuaClass<PanelManager>(L, "Velk.PanelManager")
@@ -20,9 +14,12 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 10) {
       .Property("ParentHandle", &PanelManager::ParentHandle)
       .Property("Root", &PanelManager::Root)
       .Property("RootScale", &PanelManager::RootScale)
-      .Property("uiCamera", &UiCamera, &SetUiCamera)
+      .Field("parent", &PanelManager::parent)
+      .Field("parentHandle", &PanelManager::parentHandle)
+      .Field("uiCamera", &PanelManager::uiCamera)
+      .Field("cacheChsfonts", &PanelManager::cacheChsfonts)
       .Field("fontCacheChs", &PanelManager::fontCacheChs)
-      .Property("s_ScreenScale", &ScreenScaleField, &SetScreenScaleField)
+      .Field("s_ScreenScale", &PanelManager::s_ScreenScale)
       .Method("SetScreenScale", &PanelManager::SetScreenScale)
       .Method("RefreshUiCameraScale", &PanelManager::RefreshUiCameraScale)
       .Method("CacheFontCharacters", &PanelManager::CacheFontCharacters);

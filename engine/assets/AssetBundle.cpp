@@ -646,6 +646,126 @@ Object* AssetBundle::Build(const BundleEntry& e, std::string& error) {
   }
 }
 
+// ---- unloading unused assets ----
+// An asset's life token is shared by every Ref to it (and by every script value that holds it), so its use
+// count tells whether anything refers to it. The engine's own bookkeeping holds two: the object's token and
+// the Ref of its bundle slot or of the orphan table. Raw pointers (the name tables) are not counted.
+
+namespace {
+
+constexpr long kBookkeepingRefs = 2;
+
+void CollectTemplateTree(GameObject* go, std::vector<Object*>& out) {
+  out.push_back(go);
+  for (auto& c : go->components()) out.push_back(c.get());
+  for (auto& child : go->transform()->childObjects()) CollectTemplateTree(child.get(), out);
+}
+
+// Whether anything beyond bookkeeping (bookkeeping references) refers to the asset. References that a
+// template's own serialised fields hold on objects of the same tree belong to the template.
+bool IsReferenced(Object* asset, long bookkeeping) {
+  if (static_cast<uint32_t>(asset->hideFlags) & static_cast<uint32_t>(HideFlags::DontUnloadUnusedAsset)) return true;
+  auto* root = dynamic_cast<GameObject*>(asset);
+  if (!root) return asset->life().use_count() > bookkeeping;
+  std::vector<Object*> tree;
+  CollectTemplateTree(root, tree);
+  std::unordered_map<const Object*, long> inner;
+  for (Object* o : tree) inner[o] = 0;
+  FieldWriter counter;
+  counter.localId = [&inner](const Object* o, long long&) {
+    if (auto it = inner.find(o); it != inner.end()) ++it->second;
+    return false;
+  };
+  Json scratch;
+  for (Object* o : tree) {
+    auto* c = dynamic_cast<Component*>(o);
+    const TypeInfo* t = c ? c->GetType() : nullptr;
+    if (!t) continue;
+    for (const FieldInfo* f : t->AllFields()) f->write(*c, scratch, counter);
+  }
+  for (Object* o : tree)
+    if (o->life().use_count() > (o == root ? bookkeeping : 1) + inner[o]) return true;
+  return false;
+}
+
+// Frees a template tree held by a holder scene (the engine's destroy takes it out of the scene).
+void FreeTemplate(GameObject* root) {
+  std::unique_ptr<GameObject> owned;
+  if (!Engine::Current())
+    if (Scene* s = root->scene()) owned = s->ReleaseRoot(root);
+  Object::DestroyImmediate(root);
+}
+
+void FreeOwned(std::vector<std::unique_ptr<Object>>& list, Object* o) {
+  auto it = std::find_if(list.begin(), list.end(), [o](auto& p) { return p.get() == o; });
+  std::unique_ptr<Object> owned;
+  if (it != list.end()) {
+    owned = std::move(*it);
+    list.erase(it);
+  }
+  Object::DestroyImmediate(o);
+}
+
+// Releases an orphan that nothing refers to, or one that was destroyed already (its memory and names go);
+// bookkeeping is 2 while the orphan table still maps its name to it.
+bool ReleaseOrphanIfUnused(Object* o) {
+  Orphans& orph = orphans();
+  auto name = orph.names.find(o);
+  bool mapped = false;
+  if (name != orph.names.end()) {
+    auto by = orph.byName.find(name->second);
+    mapped = by != orph.byName.end() && by->second.Raw() == o;
+  }
+  if (o->IsAlive() && IsReferenced(o, mapped ? 2 : 1)) return false;
+  if (name != orph.names.end()) {
+    if (mapped) orph.byName.erase(name->second);
+    orph.names.erase(name);
+  }
+  if (auto* go = dynamic_cast<GameObject*>(o))
+    FreeTemplate(go);
+  else
+    FreeOwned(orph.objects, o);
+  return true;
+}
+
+}  // namespace
+
+int Resources::UnloadUnusedAssets() {
+  int released = 0;
+  // Releasing an asset drops the references it held (a material's shader and textures), so repeat until
+  // a pass releases nothing.
+  for (bool again = true; again;) {
+    again = false;
+    for (auto& b : Loaded()) {
+      for (auto& slot : b->slots_) {
+        Object* o = slot.object.Get();
+        if (!o || IsReferenced(o, kBookkeepingRefs)) continue;
+        b->names_.erase(o);
+        slot.object.Reset();
+        if (auto* go = dynamic_cast<GameObject*>(o))
+          FreeTemplate(go);
+        else
+          FreeOwned(b->owned_, o);
+        ++released;
+        again = true;
+      }
+    }
+    Orphans& orph = orphans();
+    std::vector<Object*> candidates;
+    for (auto& o : orph.objects) candidates.push_back(o.get());
+    for (auto& h : orph.holders)
+      for (GameObject* root : h->GetRootGameObjects()) candidates.push_back(root);
+    for (Object* o : candidates) {
+      bool alive = o->IsAlive();
+      if (!ReleaseOrphanIfUnused(o) || !alive) continue;
+      ++released;
+      again = true;
+    }
+    std::erase_if(orph.holders, [](auto& h) { return h->rootCount() == 0; });
+  }
+  return released;
+}
+
 KESTRA_REGISTER_TYPE(AssetBundle, "AssetBundle", "Object") {
   type.Methods({"LoadAsset", "LoadAssetAsync", "LoadAllAssets", "GetAllAssetNames", "GetAllScenePaths", "Contains",
                 "Unload"});

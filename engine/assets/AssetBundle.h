@@ -109,6 +109,18 @@ class AssetBundle final : public Object {
   std::unique_ptr<Scene> holder_;  // template roots
   std::unordered_map<const Object*, size_t> names_;
   int loadDepth_ = 0;
+
+  friend class Resources;
+};
+
+// The engine's unload of unused assets.
+class Resources {
+ public:
+  // Releases every asset taken from a bundle (still loaded, or unloaded with its objects kept) that nothing
+  // refers to: no Ref held by code or by another kept asset, no script value. An object template goes as a
+  // whole, when nothing outside its own tree refers to its objects. Assets flagged DontUnloadUnusedAsset stay.
+  // An asset released from a loaded bundle is made again by its next load. Returns how many were released.
+  static int UnloadUnusedAssets();
 };
 
 }  // namespace engine

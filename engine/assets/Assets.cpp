@@ -1,7 +1,9 @@
 #include "engine/assets/Assets.h"
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <unordered_set>
 
 #include "engine/core/Debug.h"
@@ -12,6 +14,38 @@ namespace engine {
 std::string TextAsset::text() const {
   size_t skip = bytes_.size() >= 3 && bytes_[0] == 0xEF && bytes_[1] == 0xBB && bytes_[2] == 0xBF ? 3 : 0;
   return std::string(reinterpret_cast<const char*>(bytes_.data()) + skip, bytes_.size() - skip);
+}
+
+namespace {
+// Every shader alive, in the order they were made; bundles may load on other threads.
+struct LoadedShaders {
+  std::mutex mutex;
+  std::vector<Shader*> all;
+};
+LoadedShaders& Loaded() {
+  static LoadedShaders* loaded = new LoadedShaders();  // outlives shaders freed at exit
+  return *loaded;
+}
+}  // namespace
+
+Shader::Shader() {
+  auto& l = Loaded();
+  std::lock_guard lock(l.mutex);
+  l.all.push_back(this);
+}
+
+Shader::~Shader() {
+  auto& l = Loaded();
+  std::lock_guard lock(l.mutex);
+  l.all.erase(std::remove(l.all.begin(), l.all.end(), this), l.all.end());
+}
+
+Shader* Shader::Find(const std::string& name) {
+  auto& l = Loaded();
+  std::lock_guard lock(l.mutex);
+  for (Shader* s : l.all)
+    if (s->IsAlive() && s->name() == name) return s;
+  return nullptr;
 }
 
 float Material::GetFloat(const std::string& name) const {

@@ -29,6 +29,11 @@ class TextAsset : public Object {
 
 class Shader : public Object {
  public:
+  Shader();
+  ~Shader() override;
+  // The engine's search of shaders by name: the first loaded shader of that name still alive, or null.
+  static Shader* Find(const std::string& name);
+
   std::string source;
   int renderQueue = 2000;
   std::vector<std::string> properties;

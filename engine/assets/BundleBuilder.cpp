@@ -334,7 +334,11 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
     for (auto& name : shipped) {
       auto it = written.find(name);
       if (it == written.end()) return b.Error("package: the bundle " + name + " is not in the build"), b.result;
-      files.emplace_back(folder + name, it->second);
+      // A packaged bundle is one version of it, named as the cache names versions: "<name>-<md5>".
+      std::string md5;
+      for (auto& bb : b.result.bundles)
+        if (bb.name == name) md5 = bb.md5;
+      files.emplace_back(folder + name + "-" + md5, it->second);
     }
     files.emplace_back(folder + kManifestBundleName, mbytes);
     if (hasFileInfo) files.emplace_back(folder + kFileInfoName, fileInfo);

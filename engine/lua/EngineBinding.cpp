@@ -1,6 +1,7 @@
 // The engine's own classes as scripts see them.
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/lua/LuaBinder.h"
@@ -50,6 +51,8 @@ KESTRA_LUA_BINDING(LuaBinder::kEngineBase) {
       .StaticMethod("Log", &Log)
       .StaticMethod("LogWarning", &LogWarning)
       .StaticMethod("LogError", &LogError);
+  // The base of every wait object handed to scripts; Yield(wait) suspends a routine until it is over.
+  LuaClass<CustomYieldInstruction>(L, "CustomYieldInstruction").Property("keepWaiting", &CustomYieldInstruction::keepWaiting);
   LuaClass<Time>(L, "Time")
       .StaticProperty("deltaTime", &Time::deltaTime)
       .StaticProperty("time", &Time::time)

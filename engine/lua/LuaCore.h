@@ -47,6 +47,9 @@ class LuaEntry {
 // The native openers of the JSON modules (cjson and cjson.safe).
 lua_CFunction LuaCJsonOpener();
 lua_CFunction LuaCJsonSafeOpener();
+// The openers of the binary modules written here: struct (binary packing) and pb (protocol buffers).
+int LuaOpenStruct(lua_State* L);
+int LuaOpenPb(lua_State* L);
 
 // Restores the stack top when it leaves; reports an unbalanced stack (a binding that left values behind or
 // took too many) as an engine error with where it happened.

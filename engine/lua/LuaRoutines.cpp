@@ -19,7 +19,7 @@ struct Host {
   Ref<MonoBehaviour> runner;
   std::unordered_map<lua_State*, Coroutine> pending;  // thread -> the routine that will resume it
 
-  void Schedule(lua_State* co, WaitKind kind, float seconds);
+  void Schedule(lua_State* co, WaitKind kind, float seconds, std::shared_ptr<CustomYieldInstruction> wait = nullptr);
   void Resume(lua_State* via, const LuaFunctionRef& thread);
   void Stop(lua_State* co) {
     auto it = pending.find(co);
@@ -36,8 +36,19 @@ struct Host {
   }
 };
 
-Routine Drive(Host* host, LuaFunctionRef thread, WaitKind kind, float seconds) {
+// The wait object at idx, or null when the value there is none.
+std::shared_ptr<CustomYieldInstruction> WaitAt(lua_State* L, int idx) {
+  using V = LuaValue<std::shared_ptr<CustomYieldInstruction>>;
+  if (lua_isnoneornil(L, idx) || !V::Is(L, idx)) return nullptr;
+  return V::Check(L, idx);
+}
+
+Routine Drive(Host* host, LuaFunctionRef thread, WaitKind kind, float seconds,
+              std::shared_ptr<CustomYieldInstruction> wait) {
   switch (kind) {
+    case WaitKind::Custom:
+      co_await wait;
+      break;
     case WaitKind::Seconds:
       co_await WaitForSeconds{seconds};
       break;
@@ -57,7 +68,7 @@ Routine Drive(Host* host, LuaFunctionRef thread, WaitKind kind, float seconds) {
   }
 }
 
-void Host::Schedule(lua_State* co, WaitKind kind, float seconds) {
+void Host::Schedule(lua_State* co, WaitKind kind, float seconds, std::shared_ptr<CustomYieldInstruction> wait) {
   MonoBehaviour* owner = runner.Get();
   Engine* e = Engine::Current();
   if (!owner || !e) throw std::runtime_error("the component that runs frame routines is gone");
@@ -65,7 +76,7 @@ void Host::Schedule(lua_State* co, WaitKind kind, float seconds) {
   LuaFunctionRef thread = LuaFunctionRef::Hold(co, -1);
   lua_pop(co, 1);
   Stop(co);
-  Coroutine c = e->StartRoutine(owner, Drive(this, std::move(thread), kind, seconds));
+  Coroutine c = e->StartRoutine(owner, Drive(this, std::move(thread), kind, seconds, std::move(wait)));
   if (c.IsRunning()) pending[co] = c;
 }
 
@@ -82,9 +93,12 @@ void Host::Resume(lua_State* via, const LuaFunctionRef& thread) {
   int nargs = status == 0 ? lua_gettop(co) - 1 : 0;
   status = lua_resume(co, nargs);
   if (status == LUA_YIELD) {
+    // coroutine.yield(wait) waits for the wait object; a plain coroutine.yield() waits one frame.
+    std::shared_ptr<CustomYieldInstruction> wait;
+    if (!pending.count(co) && lua_gettop(co) > 0) wait = WaitAt(co, lua_gettop(co));
     lua_settop(co, 0);
-    // A plain coroutine.yield() inside a routine waits one frame.
-    if (!pending.count(co)) Schedule(co, WaitKind::NextFrame, 0);
+    const WaitKind kind = wait ? WaitKind::Custom : WaitKind::NextFrame;
+    if (!pending.count(co)) Schedule(co, kind, 0, std::move(wait));
     return;
   }
   if (status != 0) {
@@ -110,7 +124,14 @@ int WaitFn(lua_State* L) {
   lua_pop(L, 1);
   lua_detail::Guard(L, [](lua_State* s) {
     float seconds = K == WaitKind::Seconds ? LuaValue<float>::Check(s, 1) : 0.0f;
-    HostOf(s)->Schedule(s, K, seconds);
+    // Yield(wait): until the wait object is over.
+    std::shared_ptr<CustomYieldInstruction> wait;
+    if (K == WaitKind::NextFrame && !lua_isnoneornil(s, 1)) {
+      wait = WaitAt(s, 1);
+      if (!wait) throw LuaArgError("Yield: a wait object or nothing expected");
+    }
+    const WaitKind kind = wait ? WaitKind::Custom : K;
+    HostOf(s)->Schedule(s, kind, seconds, std::move(wait));
     return 0;
   });
   return lua_yield(L, 0);

@@ -2,6 +2,8 @@
 // Frame routines for scripts, on the engine's frame routines. Six globals:
 //   WaitForSeconds(s), WaitForFixedUpdate(), WaitForEndOfFrame(), Yield()  -- inside a Lua coroutine: suspend
 //       it; the runner component resumes it after that wait (a plain coroutine.yield() waits one frame).
+//       Yield(wait) and coroutine.yield(wait), with a wait object (a CustomYieldInstruction such as the
+//       asset manager's waits), resume it once the wait is over.
 //   WrapLuaCoroutine(fn or thread) -- starts it as a frame routine (it runs at once up to its first wait) and
 //       returns the thread.
 //   StopCoroutine(thread) -- the thread is not resumed again.

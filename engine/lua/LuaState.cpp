@@ -739,7 +739,8 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   };
   for (Module m : {Module{"cjson", luaopen_cjson}, Module{"cjson.safe", luaopen_cjson_safe},
                    Module{"lpeg", luaopen_lpeg}, Module{"socket.core", luaopen_socket_core},
-                   Module{"mime.core", luaopen_mime_core}}) {
+                   Module{"mime.core", luaopen_mime_core}, Module{"struct", LuaOpenStruct},
+                   Module{"pb", LuaOpenPb}}) {
     lua_pushcfunction(L, m.open);
     lua_setfield(L, -2, m.name);
   }

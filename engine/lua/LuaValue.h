@@ -146,7 +146,11 @@ struct LuaValue<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T
     if (n == 0 && !lua_isnumber(L, idx)) [[unlikely]]
       LuaThrowArg(L, idx, "number");
     if constexpr (std::is_integral_v<T>) {
-      if (!std::isfinite(n)) LuaThrowArg(L, idx, "number");
+      // Converting a double beyond the 64-bit range is undefined: such a number is a bad argument.
+      if constexpr (std::is_unsigned_v<T> && sizeof(T) == sizeof(long long))
+        if (n >= 9223372036854775808.0 && n < 18446744073709551616.0) return static_cast<T>(n);
+      if (!(n >= -9223372036854775808.0 && n < 9223372036854775808.0)) [[unlikely]]
+        LuaThrowArg(L, idx, "number in the 64-bit range");
       return static_cast<T>(static_cast<long long>(n));
     }
     return static_cast<T>(n);

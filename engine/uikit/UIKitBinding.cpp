@@ -13,6 +13,32 @@ void SetMainTexture(UIWidget* w, engine::Texture* t) { w->set_mainTexture(t); }
 engine::Font* LabelFont(UILabel* l) { return l->trueTypeFont.Get(); }
 void SetLabelFont(UILabel* l, engine::Font* f) { l->trueTypeFont = engine::Ref<engine::Font>(f); }
 int CurrentTouchID() { return UICamera::currentTouchID; }
+
+// A slot reads as one callback that calls what it holds now (nil when empty); assigning one replaces
+// what it holds, nil empties it.
+template <EventSlot<VoidDelegate> UIEventListener::*Slot>
+VoidDelegate GetVoid(UIEventListener* l) {
+  if ((l->*Slot).empty()) return {};
+  return [calls = l->*Slot](engine::GameObject* go) { calls.Invoke(engine::Ref<engine::GameObject>(go)); };
+}
+template <EventSlot<VoidDelegate> UIEventListener::*Slot>
+void SetVoid(UIEventListener* l, VoidDelegate f) {
+  (l->*Slot).Set(std::move(f));
+}
+BoolDelegate GetPress(UIEventListener* l) {
+  if (l->onPress.empty()) return {};
+  return [calls = l->onPress](engine::GameObject* go, bool state) {
+    calls.Invoke(engine::Ref<engine::GameObject>(go), state);
+  };
+}
+void SetPress(UIEventListener* l, BoolDelegate f) { l->onPress.Set(std::move(f)); }
+VectorDelegate GetDrag(UIEventListener* l) {
+  if (l->onDrag.empty()) return {};
+  return [calls = l->onDrag](engine::GameObject* go, engine::Vector2 delta) {
+    calls.Invoke(engine::Ref<engine::GameObject>(go), delta);
+  };
+}
+void SetDrag(UIEventListener* l, VectorDelegate f) { l->onDrag.Set(std::move(f)); }
 }  // namespace
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kEngineClasses + 1) {
@@ -33,7 +59,13 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kEngineClasses + 1) {
       .Base<engine::MonoBehaviour>()
       .StaticProperty("hoveredObject", &UICamera::GetHoveredObject, &UICamera::SetHoveredObject)
       .StaticProperty("currentTouchID", &CurrentTouchID);
-  LuaClass<UIEventListener>(L, "UIEventListener").Base<engine::MonoBehaviour>().StaticMethod("Get", &UIEventListener::Get);
+  LuaClass<UIEventListener>(L, "UIEventListener")
+      .Base<engine::MonoBehaviour>()
+      .StaticMethod("Get", &UIEventListener::Get)
+      .Property("onClick", &GetVoid<&UIEventListener::onClick>, &SetVoid<&UIEventListener::onClick>)
+      .Property("onDoubleClick", &GetVoid<&UIEventListener::onDoubleClick>, &SetVoid<&UIEventListener::onDoubleClick>)
+      .Property("onPress", &GetPress, &SetPress)
+      .Property("onDrag", &GetDrag, &SetDrag);
 }
 
 }  // namespace uikit

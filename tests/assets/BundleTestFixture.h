@@ -90,16 +90,6 @@ class BundleWorld : public EngineTest {
     EngineTest::TearDown();
   }
 
-  // Runs frames (with a little real time for the server and the writer) until done, at most 10 s.
-  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
   bool Wait(engine::CustomYieldInstruction& wait) {
     return RunUntil([&] { return !wait.keepWaiting(); });
   }

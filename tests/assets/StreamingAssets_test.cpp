@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -56,22 +57,33 @@ class StreamingAssetsTest : public kestra_test::EngineTest {
   engine::BundleBuildResult BuildPackage() {
     return kestra_test::BuildTestBundles(*dir_ / "out", package_, *dir_ / "server", EncodeFileInfo);
   }
+  // The logical path of a packaged bundle: its version under "AssetBundle/".
+  static std::string Packaged(const engine::BundleBuildResult& built, const std::string& name) {
+    for (auto& b : built.bundles)
+      if (b.name == name) return "AssetBundle/" + name + "-" + b.md5;
+    return "";
+  }
   std::string package_;
 };
 
 TEST_F(StreamingAssetsTest, PackagedFilesReadThroughThePathMapAtTheByteOffset) {
   auto built = BuildPackage();
   EXPECT_EQ(StreamingAssets::FileByteOffset(), 16);
-  EXPECT_TRUE(StreamingAssets::Existed("AssetBundle/common"));
-  EXPECT_TRUE(StreamingAssets::Existed("AssetBundle\\scenes\\arena")) << "back slashes are found under forward ones";
-  EXPECT_FALSE(StreamingAssets::Existed("AssetBundle/chars.hd")) << "not shipped in the package";
+  const std::string common = Packaged(built, "common"), arena = Packaged(built, "scenes/arena");
+  EXPECT_TRUE(StreamingAssets::Existed(common));
+  EXPECT_FALSE(StreamingAssets::Existed("AssetBundle/common")) << "packaged under its version";
+  std::string back = arena;
+  std::replace(back.begin(), back.end(), '/', '\\');
+  EXPECT_TRUE(StreamingAssets::Existed(back)) << "back slashes are found under forward ones";
+  EXPECT_FALSE(StreamingAssets::Existed(Packaged(built, "chars.hd"))) << "not shipped in the package";
+  EXPECT_TRUE(StreamingAssets::Existed("AssetBundle/AssetBundle")) << "the manifest bundle has no hash";
 
-  auto bytes = StreamingAssets::ReadAllBytes("AssetBundle\\common");
+  auto bytes = StreamingAssets::ReadAllBytes("AssetBundle\\" + common.substr(12));
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, ReadAll(*dir_ / "out/common"));
   EXPECT_EQ(StreamingAssets::ReadAllText("KestraDeploy/agent/logo.png").substr(1, 3), "PNG");
 
-  std::string physic = StreamingAssets::GetPhysicPath("AssetBundle/common");
+  std::string physic = StreamingAssets::GetPhysicPath(common);
   EXPECT_EQ(physic.rfind(package_ + "/s/", 0), 0u) << physic;
   engine::AssetBundle* b = engine::AssetBundle::LoadFromFile(physic, 0, StreamingAssets::FileByteOffset());
   ASSERT_NE(b, nullptr) << "a packaged bundle opens at the map's offset";
@@ -80,8 +92,8 @@ TEST_F(StreamingAssetsTest, PackagedFilesReadThroughThePathMapAtTheByteOffset) {
   EXPECT_EQ(StreamingAssets::GetPhysicPath("AssetBundle/missing"), "");
   EXPECT_FALSE(StreamingAssets::ReadAllBytes("AssetBundle/missing"));
   EXPECT_EQ(StreamingAssets::ReadAllText("AssetBundle/missing"), "");
-  EXPECT_EQ(StreamingAssets::FindFileStartWith("AssetBundle\\scenes/"), "AssetBundle/scenes/arena");
-  EXPECT_EQ(StreamingAssets::FindFileStartWith("AssetBundle/"), "AssetBundle/common") << "the first in map order";
+  EXPECT_EQ(StreamingAssets::FindFileStartWith("AssetBundle\\scenes/"), arena);
+  EXPECT_EQ(StreamingAssets::FindFileStartWith("AssetBundle/"), common) << "the first in map order";
   EXPECT_EQ(StreamingAssets::FindFileStartWith("nothing"), "");
 
   // The packaged file info is the MS-NRBF records of the build, and the server folder has every bundle.
@@ -100,17 +112,17 @@ TEST_F(StreamingAssetsTest, PackagedFilesReadThroughThePathMapAtTheByteOffset) {
 }
 
 TEST_F(StreamingAssetsTest, ShortReadsStillGiveTheWholeFile) {
-  BuildPackage();
+  const std::string common = Packaged(BuildPackage(), "common");
   // The device hands out a packaged file in pieces; one read gets only the first of them.
   auto reader = std::make_shared<engine::PackageReader>(package_, 7);
   engine::PackageReader::SetCurrent(reader);
-  std::string stored = StreamingAssets::GetPhysicPath("AssetBundle/common").substr(package_.size() + 1);
+  std::string stored = StreamingAssets::GetPhysicPath(common).substr(package_.size() + 1);
   auto stream = reader->open(stored);
   ASSERT_TRUE(stream);
   std::vector<uint8_t> buf(static_cast<size_t>(stream->available()));
   EXPECT_EQ(stream->read(buf.data(), static_cast<int>(buf.size())), 7);
 
-  auto bytes = StreamingAssets::ReadAllBytes("AssetBundle/common");
+  auto bytes = StreamingAssets::ReadAllBytes(common);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, ReadAll(*dir_ / "out/common"));
   EXPECT_EQ(log_->ErrorCount(), 0);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "core/Diagnostics.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/GameObject.h"
 #include "engine/gui/Gui.h"
 #include "engine/input/Input.h"
+#include "support/BundleContent.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -114,6 +116,23 @@ TEST(DiagnosticsConsoleStandalone, The2003rdMessageTrimsTo2000) {
   EXPECT_EQ(c.totalCount(), 2000u);
   EXPECT_EQ(c.Shown().back().message, "m2002");
   EXPECT_EQ(c.Shown().front().message, "m3");
+}
+
+TEST_F(DiagnosticsTest, UnloadUnusedAssetsButtonReleasesUnreferencedAssets) {
+  kestra_test::BuildTestBundles(*dir_ / "bundles");
+  engine::AssetBundle* common = engine::AssetBundle::LoadFromFile(*dir_ / "bundles/common");
+  ASSERT_NE(common, nullptr);
+  std::weak_ptr<engine::LifeToken> shader = common->LoadAsset<engine::Shader>("Unlit")->life();
+  engine::Ref<engine::Texture2D> logo(common->LoadAsset<engine::Texture2D>("logo"));
+  engine::Input::FeedKey("BackQuote", true);
+  Frames(1);
+  engine::GuiSystem::Click("Memory");
+  Frames(1);
+  engine::GuiSystem::Click("Unload Unused Assets");
+  Frames(1);
+  EXPECT_TRUE(shader.expired()) << "nothing referred to the shader";
+  EXPECT_TRUE(logo) << "a held texture stays";
+  common->Unload(true);
 }
 
 TEST(DiagnosticsFps, ColoursAndSampling) {

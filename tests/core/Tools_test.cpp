@@ -9,6 +9,7 @@
 #include "core/Tools.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "support/EngineFixture.h"
 #include "support/LogItemCapture.h"
 
@@ -18,6 +19,37 @@ using DorvFramework::Tools;
 using kestra_test::EngineTest;
 
 class ToolsTest : public EngineTest {};
+
+class PropHolder : public engine::MonoBehaviour {
+ public:
+  std::vector<int> values;
+  std::vector<std::vector<std::string>> rows;
+};
+KESTRA_REGISTER_TYPE(PropHolder, "Tests.PropHolder", "MonoBehaviour") {
+  type.Field("values", &PropHolder::values);
+  type.Field("rows", &PropHolder::rows);
+}
+
+TEST_F(ToolsTest, PropertyPathsReachEveryIndex) {
+  auto* h = engine::GameObject::Create("props")->AddComponent<PropHolder>();
+  for (int i = 0; i < 15; ++i) h->values.push_back(i * 10);
+  h->rows = {{"a", "b"}, {"c"}};
+  using Pellux::PropertyTool;
+  struct Case {
+    const char* path;
+    engine::Json want;
+  };
+  for (const Case& c : {Case{"values.Array.data[12]", 120}, Case{"values.Array.data[0]", 0},
+                        Case{"values.Array.data[15]", nullptr}, Case{"rows.Array.data[0].Array.data[1]", "b"},
+                        Case{"values.Array.size", h->values}, Case{"values", h->values}}) {
+    auto got = PropertyTool::GetObjectWithPropertyPath(h, c.path);
+    ASSERT_TRUE(got.has_value()) << c.path;
+    EXPECT_EQ(*got, c.want) << c.path;
+  }
+  EXPECT_EQ(PropertyTool::GetObjectWithPropertyPath(nullptr, "values"), engine::Json(nullptr));
+  EXPECT_EQ(PropertyTool::GetObjectWithPropertyPath(h, "nothing"), std::nullopt);
+  EXPECT_TRUE(log_->Contains("PropertyTool: no field 'nothing'"));
+}
 
 TEST_F(ToolsTest, TextAndPathHelpers) {
   EXPECT_EQ(Tools::formatString("{0}-{1}", "a", "b"), "a-b");

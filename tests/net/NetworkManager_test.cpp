@@ -15,6 +15,7 @@
 #include "net/DemoServer.h"
 #include "net/MsgHandler.h"
 #include "support/EngineFixture.h"
+#include "support/LoopbackPort.h"
 
 using Kestra::DemoServer;
 using Velk::NetworkManager;
@@ -70,18 +71,6 @@ class FullBacklog {
   bool filled_ = false;
 };
 
-// A port with nothing listening on it.
-int ClosedPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 MsgWriter Fields(std::function<void(MsgWriter&)> f) {
   MsgWriter w;
@@ -326,7 +315,7 @@ TEST_F(NetworkManagerThreads, FailedConnectGivesAFailedConnectThenADisconnect) {
     int port;
     const char* log;
   } cases[] = {
-      {"127.0.0.1", ClosedPort(), "OnConnect--->>>"},
+      {"127.0.0.1", kestra_test::ClosedPort(), "OnConnect--->>>"},
       {"127.0.0.1", 70000, "bad port 70000"},
   };
   for (const Case& k : cases) {

@@ -2,70 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "FolderScriptAssets.h"
+#include "LuaManagerFixture.h"
 #include "engine/lua/LuaRoutines.h"
 #include "script/LuaHelper.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
-using kestra_test::FolderScriptAssets;
-
-// A manager on its own object, its scripts in the bundle "lua_main" under the asset prefix "Lua/".
-class LuaManagerTest : public kestra_test::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    engine::Debug::SetConsoleOutput(false);
-    refs_ = engine::LuaState::LiveReferenceCount();
-    unbalanced_ = engine::LuaUnbalancedCount();
-    assets_ = std::make_shared<FolderScriptAssets>(dir_->path() + "/bundles");
-    assets_->manifest = std::vector<std::string>{"lua_main"};
-    LuaScriptAssets::Install(assets_);
-  }
-  void TearDown() override {
-    if (go_) engine::Object::DestroyImmediate(go_);
-    EXPECT_EQ(engine::LuaState::LiveReferenceCount(), refs_);
-    EXPECT_EQ(engine::LuaUnbalancedCount(), unbalanced_);
-    LuaScriptAssets::Install(nullptr);
-    EngineTest::TearDown();
-  }
-  void Script(const std::string& module, const std::string& text) {
-    assets_->Write("lua_main", "Lua/" + module + ".lua.bytes", text);
-  }
-  Velk::LuaManager* Wake() {
-    go_ = engine::GameObject::Create("LuaManager");
-    mgr_ = go_->AddComponent<Velk::LuaManager>();
-    mgr_->luaBundlePrefix = "lua_";
-    mgr_->assetNamePrefix = "Lua/";
-    return mgr_;
-  }
-  Velk::LuaManager* Start(const std::string& main) {
-    Script("main", main);
-    Wake()->InitStart();
-    mgr_->DoFile("main");
-    return mgr_;
-  }
-  lua_State* L() { return mgr_->lua->L(); }
-  int Top() { return lua_gettop(L()); }
-  double Number(const char* global) {
-    lua_getglobal(L(), global);
-    double v = lua_tonumber(L(), -1);
-    lua_pop(L(), 1);
-    return v;
-  }
-  int ErrorsWith(const std::string& text) {
-    int n = 0;
-    for (auto& e : log_->entries())
-      n += e.type == engine::LogType::Error && e.message.find(text) != std::string::npos;
-    return n;
-  }
-
-  std::shared_ptr<FolderScriptAssets> assets_;
-  engine::GameObject* go_ = nullptr;
-  Velk::LuaManager* mgr_ = nullptr;
-  int refs_ = 0, unbalanced_ = 0;
-};
+using kestra_test::LuaManagerTest;
 
 TEST_F(LuaManagerTest, JsonModulesAreLoadedBeforeAnySourceIsRead) {
   Wake();
@@ -81,6 +25,20 @@ TEST_F(LuaManagerTest, JsonModulesAreLoadedBeforeAnySourceIsRead) {
   EXPECT_EQ(Top(), 0);
   EXPECT_EQ(mgr_->GetObjectPoolSize(), 0);
   EXPECT_EQ(mgr_->GetObjectPoolFree(), 0);
+}
+
+// The scripts' print functions are there as soon as the state exists: the main module may print at once.
+TEST_F(LuaManagerTest, PrintFunctionsExistBeforeAnyScriptRuns) {
+  Wake();
+  EXPECT_EQ(assets_->textReads, 0);
+  EXPECT_TRUE(mgr_->lua->DoString("assert(type(print_log) == 'function' and type(print_error) == 'function')"));
+  Script("main", "print_log('main', 1, {ready = true})\nprint_error('main failed?', false)");
+  log_->Clear();
+  mgr_->InitStart();
+  mgr_->DoFile("main");
+  EXPECT_TRUE(log_->Contains("main    1    {ready = true}"));
+  EXPECT_EQ(ErrorsWith("main failed?    false"), 1);
+  EXPECT_EQ(Top(), 0);
 }
 
 TEST_F(LuaManagerTest, MainRunsAndRequiresThroughTheBundles) {

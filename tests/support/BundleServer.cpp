@@ -89,6 +89,8 @@ void BundleServer::Put(const std::string& path, std::vector<std::uint8_t> bytes)
 void BundleServer::SetFault(const std::string& path, Fault fault) {
   std::lock_guard lock(mutex_);
   faults_[path] = fault;
+  // A new hold holds again after an earlier Release().
+  if (fault == Fault::Hold) release_ = false;
 }
 
 void BundleServer::Release() {

@@ -24,7 +24,7 @@ class BundleServer {
     ServerError,  // 500
     Truncated,    // promises the whole length, sends half and closes
     Stall,        // sends a few bytes, then nothing until the server stops
-    Hold,         // answers normally once Release() was called
+    Hold,         // answers normally once Release() was called (after this fault was set)
   };
 
   BundleServer();

@@ -2,10 +2,13 @@
 // A small real world for tests: an engine on a stepped clock with temporary folders, torn down afterwards.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Debug.h"
@@ -53,6 +56,17 @@ class EngineTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   void Frames(int n) { engine_->RunFrames(n); }
+  // Frames, with a little real time between them for servers and worker threads, until done; false when
+  // the limit ran out first.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
   engine::SteppedClock& clock() { return *clock_; }
   engine::Engine& eng() { return *engine_; }
 

@@ -47,6 +47,8 @@ void BindGadget(lua_State* L) {
 
 }  // namespace lua_test
 
+#include <algorithm>
+
 #include "engine/lua/LuaBinder.h"
 
 namespace kestra_test {
@@ -71,6 +73,64 @@ void LuaTest::TearDown() {
   EXPECT_EQ(engine::LuaState::LiveReferenceCount(), refsAtStart_) << "a function reference outlived its holder";
   EXPECT_EQ(engine::LuaUnbalancedCount(), unbalancedAtStart_) << "a binding left the stack unbalanced";
   EngineTest::TearDown();
+}
+
+namespace {
+struct CaseLog {
+  LogCapture* log;
+  std::vector<std::string> accepted;
+};
+int ExpectLogged(lua_State* L) {
+  auto* c = static_cast<CaseLog*>(lua_touserdata(L, lua_upvalueindex(1)));
+  size_t n = 0;
+  const char* s = luaL_checklstring(L, 1, &n);
+  std::string text(s, n);
+  c->accepted.push_back(text);
+  lua_pushinteger(L, c->log->Count(text));
+  return 1;
+}
+}  // namespace
+
+int RunLuaCases(engine::LuaState& state, LogCapture& log, const std::string& module,
+                const std::function<void(const std::string&)>& afterEach) {
+  lua_State* L = state.L();
+  EXPECT_TRUE(state.DoString("__lua_cases = require '" + module + "'", "=load " + module)) << module;
+  lua_getglobal(L, "__lua_cases");
+  EXPECT_TRUE(lua_istable(L, -1)) << module << " returns no table of cases";
+  std::vector<std::string> names;
+  if (lua_istable(L, -1)) {
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+      if (lua_type(L, -2) == LUA_TSTRING && lua_isfunction(L, -1)) names.push_back(lua_tostring(L, -2));
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, 1);
+  std::sort(names.begin(), names.end());
+  CaseLog caseLog{&log, {}};
+  lua_pushlightuserdata(L, &caseLog);
+  lua_pushcclosure(L, &ExpectLogged, 1);
+  lua_setglobal(L, "expect_logged");
+  for (auto& n : names) {
+    SCOPED_TRACE(module + "." + n);
+    int top = lua_gettop(L);
+    log.Clear();
+    caseLog.accepted.clear();
+    EXPECT_TRUE(state.CallFunction("__lua_cases." + n, true)) << n;
+    EXPECT_EQ(lua_gettop(L), top);
+    for (auto& e : log.entries()) {
+      if (e.type != engine::LogType::Error && e.type != engine::LogType::Exception) continue;
+      bool ok = false;
+      for (auto& a : caseLog.accepted) ok = ok || e.message.find(a) != std::string::npos;
+      if (!ok) ADD_FAILURE() << n << ": " << e.message;
+    }
+    if (afterEach) afterEach(n);
+  }
+  lua_pushnil(L);
+  lua_setglobal(L, "expect_logged");
+  lua_pushnil(L);
+  lua_setglobal(L, "__lua_cases");
+  return static_cast<int>(names.size());
 }
 
 void LuaTest::Run(const std::string& code) {

@@ -87,6 +87,16 @@ void BindGadget(lua_State* L);
 
 namespace kestra_test {
 
+class LogCapture;
+
+// Runs every function of the table that require(module) returns, each on its own as a case named in the
+// failures. The log is cleared before each case; a case may call the global expect_logged(text), which returns
+// how many messages so far contain text and accepts errors that contain it. A case fails when it raised, left
+// the stack unbalanced or logged an error it did not accept. afterEach (optional) runs after each case.
+// Returns the number of cases.
+int RunLuaCases(engine::LuaState& state, LogCapture& log, const std::string& module,
+                const std::function<void(const std::string&)>& afterEach = {});
+
 // An engine with a started state that reads modules from tests/data/lua; the engine's classes and Gadget
 // are bound. Teardown checks that the state left no reference and no unbalanced stack behind.
 class LuaTest : public EngineTest {
@@ -98,6 +108,10 @@ class LuaTest : public EngineTest {
   int Top() const { return lua_gettop(state_->L()); }
   // Errors logged since the last Clear that contain text.
   int Logged(const std::string& text) const { return log_->Count(text); }
+  // Runs the cases of a module of tests/data/lua on this state, as RunLuaCases above.
+  int RunCases(const std::string& module, const std::function<void(const std::string&)>& afterEach = {}) {
+    return RunLuaCases(*state_, *log_, module, afterEach);
+  }
 
   std::unique_ptr<engine::LuaFileReader> reader_;
   std::unique_ptr<engine::LuaState> state_;

@@ -8,6 +8,8 @@ function T.methods_and_numbers()
   assert(gadget:Add("2", 3) == 5, "numeric strings convert")
   local ok, err = pcall(gadget.Add, gadget, 1)
   assert(not ok and err:find("Tests.Gadget.Add") and err:find("number expected"), err)
+  ok, err = pcall(Tests.Gadget.Twice, 1e30)
+  assert(not ok and err:find("64%-bit range"), "a number beyond any integer is a bad argument: " .. tostring(err))
 end
 
 function T.overloads_by_count_and_kind()

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Engine.h"
@@ -103,6 +104,8 @@ TEST_F(AssetBundleTest, LoadsEveryAssetTypeAndListsItsNames) {
   EXPECT_EQ(shader->name(), "Kestra/Unlit");
   EXPECT_EQ(shader->renderQueue, 3000);
   EXPECT_EQ(shader->keywords, (std::vector<std::string>{"FOG_ON"}));
+  EXPECT_EQ(engine::Shader::Find("Kestra/Unlit"), shader) << "a loaded shader is found by its name";
+  EXPECT_EQ(engine::Shader::Find("kestra/unlit"), nullptr);
 
   auto* mat = common->LoadAsset<engine::Material>("Hero");
   ASSERT_NE(mat, nullptr);
@@ -130,6 +133,8 @@ TEST_F(AssetBundleTest, LoadsEveryAssetTypeAndListsItsNames) {
   EXPECT_EQ(text->text(), "-- entry\nprint_log(\"main\")\n");
   EXPECT_EQ(lua->LoadAsset<engine::TextAsset>("MAIN.LUA"), text);
   EXPECT_EQ(log_->ErrorCount(), 0);
+  common->Unload(true);
+  EXPECT_EQ(engine::Shader::Find("Kestra/Unlit"), nullptr) << "gone with its bundle";
 }
 
 TEST_F(AssetBundleTest, ScriptableObjectReadsItsFieldsAndAssetReferences) {
@@ -316,6 +321,76 @@ TEST_F(AssetBundleTest, UnloadKeepsOrDestroysTheObjectsTakenFromIt) {
     EXPECT_NE(again->LoadAsset<engine::Texture2D>("logo"), tex.Get());
     again->Unload(true);
   }
+}
+
+// Which references keep an asset from the unload of unused assets, and that released assets load again.
+TEST_F(AssetBundleTest, UnloadUnusedAssetsReleasesWhatNothingRefersTo) {
+  using engine::Resources;
+  Resources::UnloadUnusedAssets();  // what earlier tests left behind
+  AssetBundle* common = Open("common");
+  AssetBundle* chars = Open("chars.hd");
+  auto loadAll = [&] {
+    chars->LoadAsset<engine::GameObject>("Hero");  // its material, the shader and the texture with it
+    common->LoadAsset<engine::Sprite>("Icon");
+  };
+  struct Case {
+    const char* what;
+    std::function<std::function<void()>()> hold;  // takes a reference, returns how to drop it
+    int released;                                 // by the first unload, with the reference held
+  };
+  Ref<engine::Texture2D> logo;
+  Ref<Spinner> spinner;
+  Ref<engine::GameObject> copy;
+  std::vector<Case> cases = {
+      {"nothing held", [] { return [] {}; }, 5},
+      {"the texture held: the template, material, shader and sprite still go", [&] {
+         logo = common->LoadAsset<engine::Texture2D>("logo");
+         return [&] { logo.Reset(); };
+       }, 4},
+      {"a component of the template held keeps the whole template", [&] {
+         spinner = chars->LoadAsset<Spinner>("Hero");
+         return [&] { spinner.Reset(); };
+       }, 1},
+      {"a copy keeps the material it uses, not its template", [&] {
+         copy = engine::Instantiate(chars->LoadAsset<engine::GameObject>("Hero"));
+         return [&] {
+           engine::Object::DestroyImmediate(copy.Get());
+           copy.Reset();
+         };
+       }, 2},
+      {"a flagged asset stays", [&] {
+         common->LoadAsset<engine::Sprite>("Icon")->hideFlags = engine::HideFlags::DontUnloadUnusedAsset;
+         return [&] { common->LoadAsset<engine::Sprite>("Icon")->hideFlags = engine::HideFlags::None; };
+       }, 3},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    loadAll();
+    auto drop = c.hold();
+    EXPECT_EQ(Resources::UnloadUnusedAssets(), c.released);
+    EXPECT_EQ(Resources::UnloadUnusedAssets(), 0) << "a second pass finds nothing more";
+    drop();
+    EXPECT_EQ(Resources::UnloadUnusedAssets(), 5 - c.released);
+  }
+
+  // Released assets load again, whole, with their references.
+  auto* hero = chars->LoadAsset<Spinner>("Hero");
+  ASSERT_NE(hero, nullptr);
+  ASSERT_TRUE(hero->material);
+  EXPECT_EQ(hero->material->mainTexture(), common->LoadAsset<engine::Texture2D>("logo"));
+  ASSERT_TRUE(hero->partner);
+  EXPECT_EQ(hero->partner->gameObject()->name(), "Weapon");
+
+  // Objects kept past their bundle's unload go once unused; one still held stays and works.
+  Ref<engine::Texture2D> kept(common->LoadAsset<engine::Texture2D>("logo"));
+  chars->Unload(false);
+  common->Unload(false);
+  EXPECT_EQ(Resources::UnloadUnusedAssets(), 3) << "the template, its material and the shader";
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->width(), 2);
+  kept.Reset();
+  EXPECT_EQ(Resources::UnloadUnusedAssets(), 1);
+  EXPECT_EQ(log_->ErrorCount(), 0);
 }
 
 TEST_F(AssetBundleTest, BundleAtAByteOffsetOpens) {

@@ -23,30 +23,12 @@ class LuaBinderTest : public LuaTest {
 
 // Every function of binder_test.lua, each run on its own so that one failure names its case.
 TEST_F(LuaBinderTest, LuaAssertsCoverTheBinder) {
-  lua_State* L = state_->L();
-  ASSERT_TRUE(state_->DoString("binder_tests = require 'binder_test'", "=load"));
-  lua_getglobal(L, "binder_tests");
-  ASSERT_TRUE(lua_istable(L, -1));
-  std::vector<std::string> names;
-  lua_pushnil(L);
-  while (lua_next(L, -2)) {
-    names.push_back(lua_tostring(L, -2));
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 1);
-  ASSERT_GE(names.size(), 10u);
-  for (auto& n : names) {
-    SCOPED_TRACE(n);
-    int live = lua_test::Tracked::live;
-    int top = Top();
-    log_->Clear();
-    EXPECT_TRUE(state_->CallFunction("binder_tests." + n, true)) << n;
-    for (auto& e : log_->entries()) ADD_FAILURE() << e.message;
-    EXPECT_EQ(Top(), top);
-    EXPECT_EQ(lua_test::Tracked::live, live) << "a destructor was skipped";
-  }
-  lua_pushnil(L);
-  lua_setglobal(L, "binder_tests");
+  int live = lua_test::Tracked::live;
+  int cases = RunCases("binder_test", [&](const std::string& n) {
+    EXPECT_EQ(lua_test::Tracked::live, live) << n << ": a destructor was skipped";
+    for (auto& e : log_->entries()) ADD_FAILURE() << n << ": " << e.message;
+  });
+  EXPECT_GE(cases, 10);
 }
 
 TEST_F(LuaBinderTest, DestroyedObjectReadsAsNil) {

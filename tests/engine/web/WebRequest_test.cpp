@@ -169,7 +169,8 @@ TEST_F(WebRequestThreads, StalledServerEndsWithTimeout) {
 }
 
 TEST_F(WebRequestThreads, ConnectionRefusedIsANetworkError) {
-  // A port that was bound and freed again, with nobody listening.
+  // A port held bound but not listening: connections to it are refused, and no other program can take it
+  // while the request runs.
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);
   sockaddr_in addr{};
@@ -179,8 +180,8 @@ TEST_F(WebRequestThreads, ConnectionRefusedIsANetworkError) {
   socklen_t len = sizeof addr;
   ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
   const int port = ntohs(addr.sin_port);
-  ::close(fd);
   auto r = Run(WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/"));
+  ::close(fd);
   EXPECT_TRUE(r->isNetworkError());
   EXPECT_EQ(r->responseCode(), 0);
 }

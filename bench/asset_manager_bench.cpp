@@ -1,0 +1,193 @@
+// The asset manager on the test content (tests/data/assetmgr, built into a package in a temporary folder):
+// - synchronous loads of one asset from an open bundle through the facade, next to the engine layer's own
+//   load of the same asset from the same bundle in the same run (counters: ns per load of each, ratio);
+// - the memory that 1,000 loads queued in the resource manager hold while they are pending, counted by
+//   this program's allocation hooks (counters: bytes per pending load, and at the peak while they drain).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+#include "assets/AssetManager.h"
+#include "assets/BundleFileInfoFormat.h"
+#include "assets/ResourceManager.h"
+#include "assets/StreamingAssets.h"
+#include "core/Scheduler.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/BundleBuilder.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+// ---- allocation counting: live bytes and their peak ----
+namespace {
+std::atomic<long long> g_live{0};
+std::atomic<long long> g_peak{0};
+void Count(void* p, bool add) {
+  if (!p) return;
+  const long long n = static_cast<long long>(malloc_usable_size(p));
+  const long long now = add ? g_live.fetch_add(n) + n : g_live.fetch_sub(n) - n;
+  long long peak = g_peak.load();
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+  }
+}
+void* Allocate(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  Count(p, true);
+  return p;
+}
+void Free(void* p) {
+  Count(p, false);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kSyncLoads = 10000;
+constexpr int kQueuedLoads = 1000;
+
+// An engine with the scheduler, a package built from the test content, and the asset manager booted on it.
+class World {
+ public:
+  World() {
+    root_ = fs::temp_directory_path() / ("kestra-asset-bench-" + std::to_string(::getpid()));
+    fs::create_directories(root_ / "persistent");
+    engine::Debug::SetConsoleOutput(false);
+    engine::BundleBuildOptions o;
+    o.buildFile = std::string(KESTRA_SOURCE_DIR) + "/tests/data/assetmgr/build.json";
+    o.outputDir = (root_ / "out").string();
+    o.packageDir = (root_ / "package").string();
+    o.fileInfo = [](const std::vector<engine::BuiltBundle>& bundles) {
+      std::vector<Kestra::BundleFileInfo::Data> records;
+      for (auto& b : bundles) records.push_back({b.name, static_cast<int32_t>(b.size), b.md5});
+      return Kestra::BundleFileInfoFormat::Write(records);
+    };
+    ok_ = engine::BuildBundles(o).ok;
+    engine::EngineOptions options;
+    options.app.persistentDataPath = (root_ / "persistent").string();
+    options.app.streamingAssetsPath = o.packageDir;
+    options.app.dataPath = o.packageDir;
+    options.app.temporaryCachePath = (root_ / "tmp").string();
+    engine_ = std::make_unique<engine::Engine>(options);
+    Kestra::Scheduler::CreateAtStart();
+    Kestra::StreamingAssets::Reset();
+    Kestra::AssetManager::Reset();
+    auto disposed = Kestra::AssetManager::Dispose();
+    Until([&] { return !disposed->keepWaiting(); });
+    auto manifest = Kestra::AssetManager::LoadLocalManifest("AssetBundle");
+    ok_ = ok_ && manifest && Until([&] { return !manifest->keepWaiting(); }) && manifest->Error().empty();
+    Kestra::AssetManager::LoadLocalBundleFileInfo();
+    ok_ = ok_ && !Kestra::AssetManager::GetBundleMd5("chars/hero").empty();
+  }
+  ~World() {
+    Kestra::AssetManager::Reset();
+    Kestra::StreamingAssets::Reset();
+    engine_.reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  bool ok() const { return ok_; }
+  template <class F>
+  bool Until(F done, int frames = 10000) {
+    for (int i = 0; i < frames && !done(); ++i) engine_->Step();
+    return done();
+  }
+
+ private:
+  fs::path root_;
+  std::unique_ptr<engine::Engine> engine_;
+  bool ok_ = false;
+};
+
+double Since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The facade acquires the bundle, loads the asset and gives the reference back on every call. Argument 1:
+// the bundle is held open by a reference taken before (as a resident bundle is); 0: the bundle is open with
+// no other reference, so every call takes the count to 0, which starts its release timer, and the next call
+// cancels it.
+void BM_SyncLoadsAgainstTheEngine(benchmark::State& state) {
+  World world;
+  engine::AssetBundle* bundle = Kestra::AssetManager::LoadBundleSync("chars/hero");
+  if (!world.ok() || !bundle) {
+    state.SkipWithError("the asset world did not boot");
+    return;
+  }
+  if (state.range(0) == 0) Kestra::AssetManager::UnloadAsseBundle("chars/hero");
+  const auto* type = static_cast<const engine::TypeInfo*>(nullptr);
+  double facade = 0, engineOnly = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSyncLoads; ++i)
+      benchmark::DoNotOptimize(Kestra::AssetManager::LoadObjectSync("chars/hero", "Hero", type));
+    const double ours = Since(start);
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSyncLoads; ++i) benchmark::DoNotOptimize(bundle->LoadAsset("Hero", type));
+    engineOnly += Since(start);
+    facade += ours;
+    state.SetIterationTime(ours / 1e9);
+  }
+  const double loads = static_cast<double>(state.iterations()) * kSyncLoads;
+  state.counters["facade_ns"] = facade / loads;
+  state.counters["engine_ns"] = engineOnly / loads;
+  state.counters["ratio"] = facade / engineOnly;
+  state.SetItemsProcessed(static_cast<int64_t>(loads));
+}
+BENCHMARK(BM_SyncLoadsAgainstTheEngine)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 1,000 loads queued in the resource manager (six in flight, the rest waiting for a slot), counted before
+// a frame runs; then the frames until all have called back, with the peak of live bytes meanwhile. The
+// bundle is open before the count starts, so only the loads' own bookkeeping is measured.
+void BM_QueuedLoadsMemory(benchmark::State& state) {
+  World world;
+  if (!world.ok() || !Kestra::AssetManager::LoadBundleSync("chars/hero")) {
+    state.SkipWithError("the asset world did not boot");
+    return;
+  }
+  engine::GameObject* go = engine::GameObject::Create("ResourceManager");
+  auto* rm = go->AddComponent<Velk::ResourceManager>();
+  const Kestra::AssetID id("chars/hero", "Hero");
+  double pendingBytes = 0, peakBytes = 0;
+  for (auto _ : state) {
+    int done = 0;
+    const long long before = g_live.load();
+    for (int i = 0; i < kQueuedLoads; ++i) rm->LoadObject(id, [&done](engine::Object*) { ++done; }, false);
+    const long long pending = g_live.load() - before;
+    g_peak.store(g_live.load());
+    const bool drained = world.Until([&] { return done == kQueuedLoads; });
+    const long long peak = g_peak.load() - before;
+    if (!drained) {
+      state.SkipWithError("the queued loads did not end");
+      break;
+    }
+    pendingBytes += static_cast<double>(pending);
+    peakBytes += static_cast<double>(peak);
+  }
+  const double n = static_cast<double>(state.iterations()) * kQueuedLoads;
+  state.counters["bytes_per_pending_load"] = pendingBytes / n;
+  state.counters["peak_bytes_per_load"] = peakBytes / n;
+  engine::Object::DestroyImmediate(go);
+}
+BENCHMARK(BM_QueuedLoadsMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

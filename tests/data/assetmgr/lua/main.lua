@@ -1,0 +1,3 @@
+-- entry of the test scripts
+local util = require("util")
+main_loaded = util.answer()
