@@ -60,18 +60,12 @@ bool LuaManager::HasFunction(const std::string& name) {
 }
 
 bool LuaManager::CallFunction(const std::string& name, const std::vector<Kestra::ScriptArg>& args) {
-  lua_State* L = lua ? lua->L() : nullptr;
-  if (!L) return false;
-  int nargs = static_cast<int>(args.size());
-  if (!lua_checkstack(L, nargs + 2)) {
-    engine::Debug::LogError("CallFunction: too many arguments for " + name);
-    return false;
-  }
-  engine::LuaEntry entry(lua->core().get());
-  return engine::LuaCallFunctionWith(L, name, true, "CallFunction", nargs, [&] {
-    for (const auto& a : args)
-      std::visit([L](const auto& v) { engine::LuaValue<std::decay_t<decltype(v)>>::Push(L, v); }, a);
-  });
+  if (!lua || !lua->L()) return false;
+  return engine::LuaCallFunctionWith(lua->core().get(), name, true, "CallFunction", static_cast<int>(args.size()),
+                                     [&](lua_State* L) {
+                                       for (const auto& a : args)
+                                         std::visit([L](const auto& v) { engine::LuaValue<std::decay_t<decltype(v)>>::Push(L, v); }, a);
+                                     });
 }
 
 void LuaManager::InitStart() {

@@ -20,6 +20,8 @@ struct LuaCore {
   std::weak_ptr<LuaCore> self;
   // Run by Dispose before the state closes: holders kept inside the state (routine drivers) let go.
   std::vector<std::function<void()>> disposers;
+  // The thread that the outermost native call runs on (see LuaCall); null once disposed.
+  lua_State* call = nullptr;
   int depth = 0;              // native entries into the state now running
   bool closePending = false;  // disposed while running: closed when the outermost entry returns
   std::shared_ptr<LuaCore> keepAlive;  // set while a close is pending
@@ -74,20 +76,45 @@ int LuaUnbalancedCount();
 constexpr int kLuaTracebackRef = 1;
 inline void LuaPushTraceback(lua_State* L) { lua_rawgeti(L, LUA_REGISTRYINDEX, kLuaTracebackRef); }
 
-// Logs the error text on top of the stack ("<what>: <text with traceback>") and pops it and the handler
-// below it.
-[[gnu::cold]] void LuaCallFailed(lua_State* L, const char* what);
+// Logs the error text on top of the stack ("<what>: <text with traceback>") and pops it, and the handler
+// below it when withHandler is set.
+[[gnu::cold]] void LuaCallFailed(lua_State* L, const char* what, bool withHandler);
 
-// The call paths' protected call: the message handler sits right below the function and its nargs
-// arguments on top of the stack. On success the nresults results are on top with the handler still below
-// them (the caller pops it); on an error the error is logged with its traceback and handler, function and
-// arguments are all gone. Relative indices keep this to one API call on the way in.
-inline bool LuaCallAboveHandler(lua_State* L, int nargs, int nresults, const char* what) {
-  if (lua_pcall(L, nargs, nresults, -(nargs + 2)) == 0) [[likely]]
-    return true;
-  LuaCallFailed(L, what);
-  return false;
-}
+// One native call into a state (by name, through a function reference, from the frame loop), counted as
+// an entry. The outermost one runs on the state's call thread, whose stack holds the message handler at
+// index 1 and nothing else between calls, so that the call pushes no handler and pops none. A call made
+// while script code runs (from a bound function) runs on the main thread with the handler pushed below
+// the function: the call thread's stack belongs to the call below it.
+// Use: push the function and its nargs arguments onto L(), then Run; on success pop the results before
+// the scope ends.
+class LuaCall {
+ public:
+  explicit LuaCall(LuaCore* core)
+      : entry_(core), pushed_(core->depth != 1 || !core->call), L_(pushed_ ? core->L : core->call) {
+    if (pushed_) LuaPushTraceback(L_);
+  }
+  ~LuaCall() {
+    if (pushed_) lua_pop(L_, 1);
+  }
+  LuaCall(const LuaCall&) = delete;
+  LuaCall& operator=(const LuaCall&) = delete;
+
+  lua_State* L() const { return L_; }
+  // True with the nresults results on top; false on an error, logged with its traceback, with the
+  // function and arguments gone.
+  bool Run(int nargs, int nresults, const char* what) {
+    if (lua_pcall(L_, nargs, nresults, pushed_ ? -(nargs + 2) : 1) == 0) [[likely]]
+      return true;
+    LuaCallFailed(L_, what, pushed_);
+    pushed_ = false;  // gone with the error
+    return false;
+  }
+
+ private:
+  LuaEntry entry_;
+  bool pushed_;  // the handler was pushed onto the main thread and is still there
+  lua_State* L_;
+};
 
 // Calls the function below the nargs arguments on top of the stack through lua_pcall, with the message
 // handler put below it; on an error logs it (engine::Debug::LogError) with its traceback and returns false,
@@ -124,6 +151,7 @@ class LuaName {
 // that is not a table, is a miss.
 bool LuaPushFunctionSlow(lua_State* L, const LuaName& name, bool reportMiss);
 [[gnu::cold]] void LuaReportMissingFunction(const LuaName& name);
+[[gnu::cold]] void LuaReportTooManyArguments(const char* what, const LuaName& name);
 inline bool LuaPushFunction(lua_State* L, const LuaName& name, bool reportMiss) {
   if (!name.plain()) return LuaPushFunctionSlow(L, name, reportMiss);
   lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
@@ -136,5 +164,8 @@ inline bool LuaPushFunction(lua_State* L, const LuaName& name, bool reportMiss) 
 
 // The shared core of the state that L belongs to (any of its threads), or null.
 std::shared_ptr<LuaCore> LuaCoreOf(lua_State* L);
+
+// Whether L is a coroutine that script code may yield from: neither the main thread nor the call thread.
+bool LuaIsCoroutine(lua_State* L);
 
 }  // namespace engine

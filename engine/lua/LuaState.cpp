@@ -25,6 +25,7 @@ namespace {
 
 // Registry keys (addresses of these).
 char kCoreKey;
+char kCallThreadKey;
 char kObjectCacheKey;
 
 std::atomic<int> g_liveRefs{0};
@@ -627,7 +628,7 @@ LuaFunctionRef::Block::~Block() {
 lua_State* LuaFunctionRef::state() const { return *this ? block_->core->L : nullptr; }
 
 void LuaFunctionRef::Push(lua_State* L) const {
-  if (*this && block_->core->L == L)
+  if (*this && (block_->core->L == L || block_->core->call == L))
     lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   else if (*this && LuaCoreOf(L).get() == block_->core.get())
     lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
@@ -640,10 +641,10 @@ int LuaFunctionRef::LiveCount() { return g_liveRefs.load(); }
 
 // ---- calls
 
-void LuaCallFailed(lua_State* L, const char* what) {
+void LuaCallFailed(lua_State* L, const char* what, bool withHandler) {
   const char* msg = lua_tostring(L, -1);
   std::string text = msg ? msg : "(error without a message)";
-  lua_pop(L, 2);
+  lua_pop(L, withHandler ? 2 : 1);
   Debug::LogError(std::string(what) + ": " + text);
 }
 
@@ -661,6 +662,14 @@ bool LuaProtectedCall(lua_State* L, int nargs, int nresults, const char* what) {
   }
   lua_remove(L, fn);
   return true;
+}
+
+bool LuaIsCoroutine(lua_State* L) {
+  bool main = lua_pushthread(L) != 0;
+  lua_pop(L, 1);
+  if (main) return false;
+  auto core = LuaCoreOf(L);
+  return !core || core->call != L;
 }
 
 std::shared_ptr<LuaCore> LuaCoreOf(lua_State* L) {
@@ -715,6 +724,11 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_pushcfunction(L, Traceback);
   if (luaL_ref(L, LUA_REGISTRYINDEX) != kLuaTracebackRef) Debug::LogError("LuaState: the message handler is misplaced");
+  // The call thread, anchored in the registry, with the handler at the bottom of its stack for good.
+  lua_pushlightuserdata(L, &kCallThreadKey);
+  core_->call = lua_newthread(L);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  LuaPushTraceback(core_->call);
   lua_pushlightuserdata(L, &kObjectCacheKey);
   lua_newtable(L);
   lua_newtable(L);
@@ -822,6 +836,10 @@ void LuaReportMissingFunction(const LuaName& name) {
   Debug::LogWarning("Lua function not found: " + std::string(name.view()));
 }
 
+void LuaReportTooManyArguments(const char* what, const LuaName& name) {
+  Debug::LogError(std::string(what) + ": too many arguments for " + std::string(name.view()));
+}
+
 bool LuaPushFunctionSlow(lua_State* L, const LuaName& name, bool reportMiss) {
   std::string_view path = name.view();
   // Pushes field part of the table at idx; lua_getfield wants a NUL-terminated key.
@@ -900,6 +918,7 @@ void LuaCore::CloseNow() {
   for (auto& d : all) d();
   lua_close(L);
   L = nullptr;
+  call = nullptr;
   owner = nullptr;
   if (liveRefs > 0)
     Debug::LogWarning("LuaState disposed while " + std::to_string(liveRefs) +

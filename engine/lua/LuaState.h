@@ -100,10 +100,8 @@ namespace engine {
 
 template <class... A>
 bool LuaState::CallFunction(const LuaName& name, bool reportMiss, const A&... args) const {
-  lua_State* L = this->L();
-  if (!L) return false;
-  LuaEntry entry(core_.get());
-  return LuaCallFunction(L, name, reportMiss, "CallFunction", args...);
+  if (!L()) return false;
+  return LuaCallFunction(core_.get(), name, reportMiss, "CallFunction", args...);
 }
 
 }  // namespace engine

@@ -482,56 +482,53 @@ void PushAll(lua_State* L, const A& a, const Rest&... rest) {
 }
 }  // namespace lua_detail
 
-// The call paths below push the message handler, then the function, then one value per argument (every
-// LuaValue<T>::Push pushes exactly one), so the handler's place is known without asking for the stack top.
+// The call paths below push one value per argument (every LuaValue<T>::Push pushes exactly one).
 
 // Calls the global function of that name (plain or dotted) through the protected call; false when it is
 // missing (reported when reportMiss) or raised an error (logged as "<what>: ..." with the traceback). The
-// stack is as before either way.
+// stack is as before either way. pushArgs(L) pushes the nargs arguments onto the thread L of the call.
 template <class PushArgs>
-bool LuaCallFunctionWith(lua_State* L, const LuaName& name, bool reportMiss, const char* what, int nargs,
+bool LuaCallFunctionWith(LuaCore* core, const LuaName& name, bool reportMiss, const char* what, int nargs,
                          PushArgs&& pushArgs) {
-  LuaPushTraceback(L);
-  if (!LuaPushFunction(L, name, reportMiss)) [[unlikely]] {
-    lua_pop(L, 1);
+  LuaCall call(core);
+  lua_State* L = call.L();
+  // The stack has room for a few values without asking (LUA_MINSTACK).
+  if (nargs > LUA_MINSTACK - 4 && !lua_checkstack(L, nargs + 2)) [[unlikely]] {
+    LuaReportTooManyArguments(what, name);
     return false;
   }
-  pushArgs();
-  if (!LuaCallAboveHandler(L, nargs, 0, what)) return false;
-  lua_pop(L, 1);
-  return true;
+  if (!LuaPushFunction(L, name, reportMiss)) [[unlikely]]
+    return false;
+  pushArgs(L);
+  return call.Run(nargs, 0, what);
 }
 
 template <class... A>
-bool LuaCallFunction(lua_State* L, const LuaName& name, bool reportMiss, const char* what, const A&... args) {
-  return LuaCallFunctionWith(L, name, reportMiss, what, static_cast<int>(sizeof...(A)),
-                             [&] { lua_detail::PushAll(L, args...); });
+bool LuaCallFunction(LuaCore* core, const LuaName& name, bool reportMiss, const char* what, const A&... args) {
+  return LuaCallFunctionWith(core, name, reportMiss, what, static_cast<int>(sizeof...(A)),
+                             [&](lua_State* L) { lua_detail::PushAll(L, args...); });
 }
 
 template <class... A>
 bool LuaFunctionRef::Call(const A&... args) const {
-  lua_State* L = *this ? block_->core->L : nullptr;
-  if (!L) [[unlikely]]
+  if (!*this) [[unlikely]]
     return false;
-  LuaEntry entry(block_->core.get());
-  LuaPushTraceback(L);
+  LuaCall call(block_->core.get());
+  lua_State* L = call.L();
   lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   lua_detail::PushAll(L, args...);
-  if (!LuaCallAboveHandler(L, static_cast<int>(sizeof...(A)), 0, "LuaFunctionRef")) return false;
-  lua_pop(L, 1);
-  return true;
+  return call.Run(static_cast<int>(sizeof...(A)), 0, "LuaFunctionRef");
 }
 
 template <class R, class... A>
 std::optional<R> LuaFunctionRef::Invoke(const A&... args) const {
-  lua_State* L = *this ? block_->core->L : nullptr;
-  if (!L) [[unlikely]]
+  if (!*this) [[unlikely]]
     return std::nullopt;
-  LuaEntry entry(block_->core.get());
-  LuaPushTraceback(L);
+  LuaCall call(block_->core.get());
+  lua_State* L = call.L();
   lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   lua_detail::PushAll(L, args...);
-  if (!LuaCallAboveHandler(L, static_cast<int>(sizeof...(A)), 1, "LuaFunctionRef")) return std::nullopt;
+  if (!call.Run(static_cast<int>(sizeof...(A)), 1, "LuaFunctionRef")) return std::nullopt;
   std::optional<R> out;
   try {
     out = LuaValue<R>::Check(L, -1);
@@ -539,7 +536,7 @@ std::optional<R> LuaFunctionRef::Invoke(const A&... args) const {
     void LuaLogError(const std::string&);
     LuaLogError(std::string("LuaFunctionRef: bad result: ") + e.what());
   }
-  lua_pop(L, 2);
+  lua_pop(L, 1);
   return out;
 }
 
