@@ -89,9 +89,12 @@ inline void LuaPushTraceback(lua_State* L) { lua_rawgeti(L, LUA_REGISTRYINDEX, k
 // the scope ends.
 class LuaCall {
  public:
-  explicit LuaCall(LuaCore* core)
-      : entry_(core), pushed_(core->depth != 1 || !core->call), L_(pushed_ ? core->L : core->call) {
-    if (pushed_) LuaPushTraceback(L_);
+  // The state is open (core->L, and with it core->call, is set).
+  explicit LuaCall(LuaCore* core) : entry_(core), pushed_(core->depth != 1), L_(core->call) {
+    if (pushed_) [[unlikely]] {
+      L_ = core->L;
+      LuaPushTraceback(L_);
+    }
   }
   ~LuaCall() {
     if (pushed_) lua_pop(L_, 1);

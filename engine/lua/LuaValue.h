@@ -390,7 +390,7 @@ class LuaFunctionRef {
   // A reference to any value at idx (the binding layer holds Lua threads this way); empty for nil.
   static LuaFunctionRef Hold(lua_State* L, int idx);
 
-  explicit operator bool() const { return block_ && block_->core && block_->core->L; }
+  explicit operator bool() const { return block_ && block_->core->L; }  // a block always has its core
   bool operator==(const LuaFunctionRef& o) const { return block_ == o.block_; }
   lua_State* state() const;
   int ref() const { return block_ ? block_->ref : LUA_NOREF; }
