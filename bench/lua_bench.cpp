@@ -6,8 +6,9 @@
 //   a call through a held LuaFunctionRef, against lua_rawgeti of a registry reference + lua_pcall;
 //   and, with no baseline, a bound method that returns an engine object (the push of an object).
 // The raw baselines pass no message handler. The "...Traceback" variants are the same raw code with the
-// traceback handler pushed from the registry and popped again, the least that a call logging its error
-// with a traceback must add; they show what of the difference is that handler.
+// traceback handler pushed from the registry and popped again, as a call that logs its error with a
+// traceback would do on every call; the binding layer does that only for a call nested in running script
+// code, an outermost call finds the handler on its call thread.
 // Each comparison runs two ways: as separate benchmarks (BM_MethodCall_*, BM_CallByName_*, BM_HeldRef_*;
 // run with --benchmark_repetitions=N --benchmark_enable_random_interleaving and compare medians), and as
 // one BM_Paired_* benchmark that times the two in alternating blocks, so that both see the same load on
