@@ -3,6 +3,7 @@
 // drivers, delegates): the raw state, null once disposed, and its count of references held by native code.
 #include <lua.hpp>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,24 +127,22 @@ class LuaCall {
 bool LuaProtectedCall(lua_State* L, int nargs, int nresults, const char* what);
 
 // A function name as callers give it: a plain global name ("main") or a dotted path ("DevHelper.sendGM",
-// field sendGM of the global table DevHelper). It notes at construction whether the text can go to
-// lua_getfield as it is (no dot, no NUL inside, NUL after it), the lookup of nearly every call.
+// field sendGM of the global table DevHelper). It notes at construction whether it is plain (has no dot),
+// the lookup of nearly every call. Its bytes are looked up as they are, NULs included.
 class LuaName {
  public:
-  LuaName(const char* s) : LuaName(s ? std::string_view(s) : std::string_view(), true) {}
-  LuaName(const std::string& s) : LuaName(std::string_view(s), true) {}
-  LuaName(std::string_view s) : LuaName(s, false) {}
+  LuaName(const char* s) : LuaName(s ? std::string_view(s) : std::string_view()) {}
+  LuaName(const std::string& s) : LuaName(std::string_view(s)) {}
+  // The library's search, not a loop here: the exit of a loop is a branch that each name's length makes the
+  // processor guess anew, and that costs a call by name more than the rest of the lookup around it.
+  LuaName(std::string_view s) : data_(s.data()), size_(s.size()), plain_(!s.empty() && !std::memchr(s.data(), '.', s.size())) {}
 
   std::string_view view() const { return {data_, size_}; }
-  // The NUL-terminated text; only for a plain name.
-  const char* c_str() const { return data_; }
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
   bool plain() const { return plain_; }
 
  private:
-  LuaName(std::string_view s, bool terminated) : data_(s.data()), size_(s.size()), plain_(terminated && s.data() != nullptr) {
-    for (char c : s)
-      if (c == '.' || c == '\0') plain_ = false;
-  }
   const char* data_;
   size_t size_;
   bool plain_;
@@ -157,7 +156,8 @@ bool LuaPushFunctionSlow(lua_State* L, const LuaName& name, bool reportMiss);
 [[gnu::cold]] void LuaReportTooManyArguments(const char* what, const LuaName& name);
 inline bool LuaPushFunction(lua_State* L, const LuaName& name, bool reportMiss) {
   if (!name.plain()) return LuaPushFunctionSlow(L, name, reportMiss);
-  lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+  lua_pushlstring(L, name.data(), name.size());  // the length is known: no strlen as in lua_getfield
+  lua_gettable(L, LUA_GLOBALSINDEX);
   if (lua_type(L, -1) == LUA_TFUNCTION) [[likely]]
     return true;
   lua_pop(L, 1);

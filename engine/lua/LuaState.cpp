@@ -724,11 +724,6 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_pushcfunction(L, Traceback);
   if (luaL_ref(L, LUA_REGISTRYINDEX) != kLuaTracebackRef) Debug::LogError("LuaState: the message handler is misplaced");
-  // The call thread, anchored in the registry, with the handler at the bottom of its stack for good.
-  lua_pushlightuserdata(L, &kCallThreadKey);
-  core_->call = lua_newthread(L);
-  lua_rawset(L, LUA_REGISTRYINDEX);
-  LuaPushTraceback(core_->call);
   lua_pushlightuserdata(L, &kObjectCacheKey);
   lua_newtable(L);
   lua_newtable(L);
@@ -779,6 +774,12 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   lua_setglobal(L, "IsNull");
   OpenValueTypes(L);
   lua_settop(L, 0);
+
+  // The call thread, anchored in the registry, with the handler at the bottom of its stack for good.
+  lua_pushlightuserdata(L, &kCallThreadKey);
+  core_->call = lua_newthread(L);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  LuaPushTraceback(core_->call);
 }
 
 LuaState::~LuaState() {
@@ -842,17 +843,10 @@ void LuaReportTooManyArguments(const char* what, const LuaName& name) {
 
 bool LuaPushFunctionSlow(lua_State* L, const LuaName& name, bool reportMiss) {
   std::string_view path = name.view();
-  // Pushes field part of the table at idx; lua_getfield wants a NUL-terminated key.
+  // Pushes field part of the table at idx (the globals or the value on top).
   auto getField = [L](int idx, std::string_view part) {
-    char key[64];
-    if (part.size() < sizeof(key) && part.find('\0') == std::string_view::npos) {
-      std::copy(part.begin(), part.end(), key);
-      key[part.size()] = '\0';
-      lua_getfield(L, idx, key);
-    } else {
-      lua_pushlstring(L, part.data(), part.size());
-      lua_gettable(L, idx == LUA_GLOBALSINDEX ? idx : idx - 1);
-    }
+    lua_pushlstring(L, part.data(), part.size());
+    lua_gettable(L, idx == LUA_GLOBALSINDEX ? idx : idx - 1);
   };
   size_t dot = path.find('.');
   getField(LUA_GLOBALSINDEX, path.substr(0, dot));
