@@ -150,19 +150,19 @@ class LuaName {
 
 // Pushes the function of that name and returns true, or pushes nothing and returns false (reported as a
 // warning when reportMiss is set): a value that is not a function, or a dotted path through something
-// that is not a table, is a miss.
+// that is not a table, is a miss. The fast path reads the globals raw, which cannot raise; a name that
+// only a metamethod could supply is looked up by the slow path in a protected call.
 bool LuaPushFunctionSlow(lua_State* L, const LuaName& name, bool reportMiss);
 [[gnu::cold]] void LuaReportMissingFunction(const LuaName& name);
 [[gnu::cold]] void LuaReportTooManyArguments(const char* what, const LuaName& name);
 inline bool LuaPushFunction(lua_State* L, const LuaName& name, bool reportMiss) {
   if (!name.plain()) return LuaPushFunctionSlow(L, name, reportMiss);
   lua_pushlstring(L, name.data(), name.size());  // the length is known: no strlen as in lua_getfield
-  lua_gettable(L, LUA_GLOBALSINDEX);
+  lua_rawget(L, LUA_GLOBALSINDEX);
   if (lua_type(L, -1) == LUA_TFUNCTION) [[likely]]
     return true;
   lua_pop(L, 1);
-  if (reportMiss) LuaReportMissingFunction(name);
-  return false;
+  return LuaPushFunctionSlow(L, name, reportMiss);
 }
 
 // The shared core of the state that L belongs to (any of its threads), or null.

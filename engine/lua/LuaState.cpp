@@ -841,28 +841,61 @@ void LuaReportTooManyArguments(const char* what, const LuaName& name) {
   Debug::LogError(std::string(what) + ": too many arguments for " + std::string(name.view()));
 }
 
-bool LuaPushFunctionSlow(lua_State* L, const LuaName& name, bool reportMiss) {
-  std::string_view path = name.view();
-  // Pushes field part of the table at idx (the globals or the value on top).
-  auto getField = [L](int idx, std::string_view part) {
+namespace {
+enum class Walk { kFound, kMiss, kNeedsMeta };
+
+// Pushes the value at a plain or dotted path from the globals (kFound; nil when the last field is absent).
+// A path through something that is not a table is a miss, with nothing pushed. Raw lookups, which cannot
+// raise, stop with kNeedsMeta where a metamethod could supply an absent field; the others apply
+// metamethods as scripts do.
+Walk WalkPath(lua_State* L, std::string_view path, bool raw) {
+  int base = lua_gettop(L);
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  size_t start = 0;
+  while (lua_type(L, -1) == LUA_TTABLE) {
+    size_t dot = path.find('.', start);
+    std::string_view part = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     lua_pushlstring(L, part.data(), part.size());
-    lua_gettable(L, idx == LUA_GLOBALSINDEX ? idx : idx - 1);
-  };
-  size_t dot = path.find('.');
-  getField(LUA_GLOBALSINDEX, path.substr(0, dot));
-  bool found = true;
-  while (dot != std::string_view::npos) {
-    if (lua_type(L, -1) != LUA_TTABLE) {
-      found = false;
-      break;
+    if (raw) {
+      lua_rawget(L, -2);
+      if (lua_isnil(L, -1) && lua_getmetatable(L, -2)) {
+        lua_settop(L, base);
+        return Walk::kNeedsMeta;
+      }
+    } else {
+      lua_gettable(L, -2);
     }
-    size_t start = dot + 1;
-    dot = path.find('.', start);
-    getField(-1, path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
     lua_replace(L, -2);
+    if (dot == std::string_view::npos) return Walk::kFound;
+    start = dot + 1;
   }
-  if (found && lua_type(L, -1) == LUA_TFUNCTION) return true;
-  lua_pop(L, 1);
+  lua_settop(L, base);
+  return Walk::kMiss;
+}
+
+// path -> the value there, or nil; run protected.
+int LookupPathFn(lua_State* L) {
+  size_t n = 0;
+  const char* s = lua_tolstring(L, 1, &n);
+  if (WalkPath(L, std::string_view(s, n), false) != Walk::kFound) lua_pushnil(L);
+  return 1;
+}
+}  // namespace
+
+bool LuaPushFunctionSlow(lua_State* L, const LuaName& name, bool reportMiss) {
+  Walk walk = WalkPath(L, name.view(), true);
+  if (walk == Walk::kNeedsMeta) {
+    // A metamethod may raise (globals that refuse undeclared names): that lookup runs protected, and its
+    // error is logged with the traceback like any script error.
+    lua_pushcfunction(L, LookupPathFn);
+    lua_pushlstring(L, name.data(), name.size());
+    if (!LuaProtectedCall(L, 1, 1, "Lua function lookup")) return false;
+    walk = Walk::kFound;
+  }
+  if (walk == Walk::kFound) {
+    if (lua_type(L, -1) == LUA_TFUNCTION) return true;
+    lua_pop(L, 1);
+  }
   if (reportMiss) LuaReportMissingFunction(name);
   return false;
 }

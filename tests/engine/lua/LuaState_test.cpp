@@ -84,6 +84,29 @@ TEST_F(LuaStateTest, AMissIsReportedOnlyWhenAsked) {
   EXPECT_EQ(log_->ErrorCount(), 0);
 }
 
+// Globals or tables whose metamethods raise on an absent name (a strict mode): the lookup's error is logged
+// with its traceback like any script error, the call reports failure, and the host goes on.
+TEST_F(LuaStateTest, ALookupThatRaisesIsLoggedNotThrown) {
+  Run(R"(
+    function present() return "present" end
+    strict = setmetatable({ inside = function() return "inside" end },
+                          { __index = function(_, k) error("undeclared field " .. k) end })
+    setmetatable(_G, { __index = function(_, k) error("undeclared global " .. k) end })
+  )");
+  const int top = Top();
+  log_->Clear();
+  EXPECT_TRUE(state_->CallFunction("present", true));
+  EXPECT_EQ(Found("strict.inside"), "inside");
+  EXPECT_FALSE(state_->CallFunction("missing", true, 1));
+  EXPECT_FALSE(state_->GetFunction("missing"));
+  EXPECT_FALSE(state_->CallFunction("strict.missing", false));
+  EXPECT_EQ(Top(), top);
+  EXPECT_EQ(Errors("undeclared global missing"), 2);
+  EXPECT_EQ(Errors("undeclared field missing"), 1);
+  EXPECT_EQ(Errors("stack traceback:"), 3);
+  EXPECT_EQ(log_->ErrorCount(), 3);
+}
+
 // Every call path, with values of the caller's left on the stack: results and errors reach the right
 // places, errors are logged with their traceback, and the stack is as before.
 TEST_F(LuaStateTest, CallsPassArgumentsAndLogErrorsWithTraceback) {
