@@ -107,7 +107,8 @@ class LuaCall {
   // True with the nresults results on top; false on an error, logged with its traceback, with the
   // function and arguments gone.
   bool Run(int nargs, int nresults, const char* what) {
-    if (lua_pcall(L_, nargs, nresults, pushed_ ? -(nargs + 2) : 1) == 0) [[likely]]
+    // The handler is right below the function on either thread (on the call thread at index 1).
+    if (lua_pcall(L_, nargs, nresults, -(nargs + 2)) == 0) [[likely]]
       return true;
     LuaCallFailed(L_, what, pushed_);
     pushed_ = false;  // gone with the error
