@@ -26,6 +26,9 @@ namespace {
 // Registry keys (addresses of these).
 char kCoreKey;
 char kCallThreadKey;
+// The registry slot of the protected lookup of a name (after the message handler's).
+constexpr int kLookupRef = kLuaTracebackRef + 1;
+int LookupPathFn(lua_State* L);
 char kObjectCacheKey;
 
 std::atomic<int> g_liveRefs{0};
@@ -724,6 +727,8 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_pushcfunction(L, Traceback);
   if (luaL_ref(L, LUA_REGISTRYINDEX) != kLuaTracebackRef) Debug::LogError("LuaState: the message handler is misplaced");
+  lua_pushcfunction(L, LookupPathFn);
+  if (luaL_ref(L, LUA_REGISTRYINDEX) != kLookupRef) Debug::LogError("LuaState: the name lookup is misplaced");
   lua_pushlightuserdata(L, &kObjectCacheKey);
   lua_newtable(L);
   lua_newtable(L);
@@ -887,7 +892,7 @@ bool LuaPushFunctionSlow(lua_State* L, const LuaName& name, bool reportMiss) {
   if (walk == Walk::kNeedsMeta) {
     // A metamethod may raise (globals that refuse undeclared names): that lookup runs protected, and its
     // error is logged with the traceback like any script error.
-    lua_pushcfunction(L, LookupPathFn);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kLookupRef);
     lua_pushlstring(L, name.data(), name.size());
     if (!LuaProtectedCall(L, 1, 1, "Lua function lookup")) return false;
     walk = Walk::kFound;
