@@ -1,11 +1,25 @@
 // The binding layer's call paths against hand-written C API code measured in the same run:
 //   a Lua loop calling a bound method with two numbers, against a hand-written lua_CFunction reached the
 //   same way (a method of the same class) and one reached as a global function;
-//   a call of a global function by name from C++, against lua_getglobal + lua_pcall;
-//   a call through a held LuaFunctionRef, against lua_rawgeti of a registry reference + lua_pcall.
+//   a call of a global function by name with one argument from C++ through the state owner
+//   (Velk::LuaManager::CallFunction) and through the state object, against lua_getglobal + lua_pcall;
+//   a call through a held LuaFunctionRef, against lua_rawgeti of a registry reference + lua_pcall;
+//   and, with no baseline, a bound method that returns an engine object (the push of an object).
+// The raw baselines pass no message handler. The "...Traceback" variants are the same raw code with the
+// traceback handler pushed from the registry and popped again, as a call that logs its error with a
+// traceback would do on every call; the binding layer does that only for a call nested in running script
+// code, an outermost call finds the handler on its call thread.
+// Each comparison runs two ways: as separate benchmarks (BM_MethodCall_*, BM_CallByName_*, BM_HeldRef_*;
+// run with --benchmark_repetitions=N --benchmark_enable_random_interleaving and compare medians), and as
+// one BM_Paired_* benchmark that times the two in alternating blocks, so that both see the same load on
+// a shared machine, and reports the median time per call of each and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -14,6 +28,7 @@
 #include "engine/lua/LuaClass.h"
 #include "engine/lua/LuaState.h"
 #include "engine/scene/SceneManager.h"
+#include "script/LuaManager.h"
 
 namespace {
 
@@ -26,6 +41,7 @@ class Counter : public engine::MonoBehaviour {
     total += a;
     return a + b;
   }
+  __attribute__((noinline)) Counter* Self() { return this; }
 };
 
 Counter* SelfOf(lua_State* L) {
@@ -39,9 +55,11 @@ int AddByHand(lua_State* L) {
   return 1;
 }
 
+// The state is the state owner's, made when its component wakes, as in the game.
 struct World {
   std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<engine::LuaState> lua;
+  Velk::LuaManager* manager = nullptr;
+  engine::LuaState* lua = nullptr;
   Counter* counter = nullptr;
   World() {
     engine::Debug::SetConsoleOutput(false);
@@ -50,12 +68,13 @@ struct World {
     engine = std::make_unique<engine::Engine>(o);
     engine->scenes().CreateScene("Bench");
     counter = engine::GameObject::Create("counter")->AddComponent<Counter>();
-    lua = std::make_unique<engine::LuaState>();
+    manager = engine::GameObject::Create("LuaManager")->AddComponent<Velk::LuaManager>();
+    lua = manager->lua.get();
     lua_State* L = lua->L();
-    engine::LuaBinder::BindAll(L);
     engine::LuaClass<Counter>(L, "Counter")
         .Base<engine::MonoBehaviour>()
         .Method<&Counter::Add>("Add")
+        .Method<&Counter::Self>("Self")
         .RawMethod("AddByHand", &AddByHand);
     lua_pushcfunction(L, &AddByHand);
     lua_setglobal(L, "AddGlobal");
@@ -66,85 +85,143 @@ struct World {
       function bound(n) local o, s = counter, 0; for i = 1, n do s = s + o:Add(i, 2) end; return s end
       function byHand(n) local o, s = counter, 0; for i = 1, n do s = s + o:AddByHand(i, 2) end; return s end
       function global(n) local o, s, f = counter, 0, AddGlobal; for i = 1, n do s = s + f(o, i, 2) end; return s end
+      function returnsObject(n) local o = counter; for i = 1, n do o = o:Self() end; return 0 end
       if os.getenv("LUA_BENCH_JIT_OFF") then jit.off() end
       sink = 0
       function take(x) sink = x end
     )");
   }
   ~World() {
-    lua.reset();
+    manager->Close();
     engine.reset();
   }
-  void Loop(const char* fn) {
-    lua_State* L = lua->L();
-    lua_getglobal(L, fn);
-    lua_pushnumber(L, kLoop);
-    lua_call(L, 1, 1);
-    benchmark::DoNotOptimize(lua_tonumber(L, -1));
-    lua_pop(L, 1);
-  }
+  lua_State* L() const { return lua->L(); }
 };
 
-World& Get() {
+// Set once before any case runs, so that the baselines reach the state as directly as hand-written code
+// would: no lookups inside the timed calls but those the binding layer itself makes.
+World* g_world = nullptr;
+lua_State* g_L = nullptr;
+// The registry reference that hand-written code calls: the held reference's own slot, so that both
+// calls read the same registry entry (an entry in the hash part of the registry costs more to reach than
+// one in its array part, whichever code holds it).
+int g_rawTakeRef = LUA_NOREF;
+const engine::LuaFunctionRef* g_heldTake = nullptr;
+const std::string kTake = "take";
+double g_arg = 0;
+
+void Setup() {
+  if (g_world) return;
   static World w;
-  return w;
+  static const engine::LuaFunctionRef held = w.lua->GetFunction("take");
+  g_world = &w;
+  g_L = w.L();
+  g_heldTake = &held;
+  g_rawTakeRef = held.ref();
 }
 
-void LoopBench(benchmark::State& state, const char* fn) {
-  World& w = Get();
-  for (auto _ : state) w.Loop(fn);
-  state.SetItemsProcessed(state.iterations() * kLoop);
+// One unit of each case: a Lua loop of kLoop method calls, or one call from C++.
+void Loop(const char* fn) {
+  lua_getglobal(g_L, fn);
+  lua_pushnumber(g_L, kLoop);
+  lua_call(g_L, 1, 1);
+  benchmark::DoNotOptimize(lua_tonumber(g_L, -1));
+  lua_pop(g_L, 1);
+}
+void Bound() { Loop("bound"); }
+void HandWrittenMethod() { Loop("byHand"); }
+void HandWrittenGlobal() { Loop("global"); }
+void ReturnsObject() { Loop("returnsObject"); }
+
+void CallFunction() { g_world->manager->CallFunction(kTake, g_arg += 1); }
+void StateCallFunction() { g_world->lua->CallFunction("take", false, g_arg += 1); }
+void RawGetGlobalPcall() {
+  lua_getglobal(g_L, "take");
+  lua_pushnumber(g_L, g_arg += 1);
+  if (lua_pcall(g_L, 1, 0, 0) != 0) lua_pop(g_L, 1);
+}
+void RawGetGlobalPcallTraceback() {
+  engine::LuaPushTraceback(g_L);
+  lua_getglobal(g_L, "take");
+  lua_pushnumber(g_L, g_arg += 1);
+  if (lua_pcall(g_L, 1, 0, -3) != 0) lua_pop(g_L, 1);
+  lua_pop(g_L, 1);
 }
 
-void BM_MethodCall_Bound(benchmark::State& s) { LoopBench(s, "bound"); }
-void BM_MethodCall_HandWrittenMethod(benchmark::State& s) { LoopBench(s, "byHand"); }
-void BM_MethodCall_HandWrittenGlobal(benchmark::State& s) { LoopBench(s, "global"); }
-
-void BM_CallByName_CallFunction(benchmark::State& state) {
-  World& w = Get();
-  double x = 0;
-  for (auto _ : state) w.lua->CallFunction("take", false, x += 1);
+void LuaFunctionRefCall() { g_heldTake->Call(g_arg += 1); }
+void RawRegistryPcall() {
+  lua_rawgeti(g_L, LUA_REGISTRYINDEX, g_rawTakeRef);
+  lua_pushnumber(g_L, g_arg += 1);
+  if (lua_pcall(g_L, 1, 0, 0) != 0) lua_pop(g_L, 1);
+}
+void RawRegistryPcallTraceback() {
+  engine::LuaPushTraceback(g_L);
+  lua_rawgeti(g_L, LUA_REGISTRYINDEX, g_rawTakeRef);
+  lua_pushnumber(g_L, g_arg += 1);
+  if (lua_pcall(g_L, 1, 0, -3) != 0) lua_pop(g_L, 1);
+  lua_pop(g_L, 1);
 }
 
-void BM_CallByName_RawGetGlobalPcall(benchmark::State& state) {
-  World& w = Get();
-  lua_State* L = w.lua->L();
-  double x = 0;
+template <void (*Unit)(), int kCalls>
+void Single(benchmark::State& state) {
+  Setup();
+  for (auto _ : state) Unit();
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+// Blocks of units of ours and of the baseline in turn; the median block of each, per call.
+template <void (*Ours)(), void (*Base)(), int kUnits, int kCalls>
+void Paired(benchmark::State& state) {
+  Setup();
+  using Clock = std::chrono::steady_clock;
+  auto block = [](void (*unit)()) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kUnits; ++i) unit();
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (kUnits * kCalls);
+  };
+  std::vector<double> ours, base;
+  bool oursFirst = true;  // the order flips every round, so neither gets the warmer start
   for (auto _ : state) {
-    lua_getglobal(L, "take");
-    lua_pushnumber(L, x += 1);
-    if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+    if (oursFirst) ours.push_back(block(Ours));
+    base.push_back(block(Base));
+    if (!oursFirst) ours.push_back(block(Ours));
+    oursFirst = !oursFirst;
   }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  double o = median(ours), b = median(base);
+  state.counters["ours_ns"] = o;
+  state.counters["base_ns"] = b;
+  state.counters["ratio"] = o / b;
 }
 
-void BM_HeldRef_LuaFunctionRef(benchmark::State& state) {
-  World& w = Get();
-  engine::LuaFunctionRef fn = w.lua->GetFunction("take");
-  double x = 0;
-  for (auto _ : state) fn.Call(x += 1);
-}
-
-void BM_HeldRef_RawRegistryPcall(benchmark::State& state) {
-  World& w = Get();
-  lua_State* L = w.lua->L();
-  lua_getglobal(L, "take");
-  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  double x = 0;
-  for (auto _ : state) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    lua_pushnumber(L, x += 1);
-    if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
-  }
-  luaL_unref(L, LUA_REGISTRYINDEX, ref);
-}
+constexpr int kCallsPerBlock = 100;
 
 }  // namespace
 
-BENCHMARK(BM_MethodCall_Bound);
-BENCHMARK(BM_MethodCall_HandWrittenMethod);
-BENCHMARK(BM_MethodCall_HandWrittenGlobal);
-BENCHMARK(BM_CallByName_CallFunction);
-BENCHMARK(BM_CallByName_RawGetGlobalPcall);
-BENCHMARK(BM_HeldRef_LuaFunctionRef);
-BENCHMARK(BM_HeldRef_RawRegistryPcall);
+BENCHMARK(Single<Bound, kLoop>)->Name("BM_MethodCall_Bound");
+BENCHMARK(Single<HandWrittenMethod, kLoop>)->Name("BM_MethodCall_HandWrittenMethod");
+BENCHMARK(Single<HandWrittenGlobal, kLoop>)->Name("BM_MethodCall_HandWrittenGlobal");
+BENCHMARK(Single<ReturnsObject, kLoop>)->Name("BM_MethodCall_ReturnsObject");
+BENCHMARK(Single<CallFunction, 1>)->Name("BM_CallByName_CallFunction");
+BENCHMARK(Single<StateCallFunction, 1>)->Name("BM_CallByName_StateCallFunction");
+BENCHMARK(Single<RawGetGlobalPcall, 1>)->Name("BM_CallByName_RawGetGlobalPcall");
+BENCHMARK(Single<RawGetGlobalPcallTraceback, 1>)->Name("BM_CallByName_RawGetGlobalPcallTraceback");
+BENCHMARK(Single<LuaFunctionRefCall, 1>)->Name("BM_HeldRef_LuaFunctionRef");
+BENCHMARK(Single<RawRegistryPcall, 1>)->Name("BM_HeldRef_RawRegistryPcall");
+BENCHMARK(Single<RawRegistryPcallTraceback, 1>)->Name("BM_HeldRef_RawRegistryPcallTraceback");
+
+BENCHMARK(Paired<Bound, HandWrittenMethod, 1, kLoop>)->Name("BM_Paired_MethodCall_Bound_vs_HandWrittenMethod");
+BENCHMARK(Paired<CallFunction, RawGetGlobalPcall, kCallsPerBlock, 1>)
+    ->Name("BM_Paired_CallByName_CallFunction_vs_RawGetGlobalPcall");
+BENCHMARK(Paired<StateCallFunction, RawGetGlobalPcall, kCallsPerBlock, 1>)
+    ->Name("BM_Paired_CallByName_StateCallFunction_vs_RawGetGlobalPcall");
+BENCHMARK(Paired<CallFunction, RawGetGlobalPcallTraceback, kCallsPerBlock, 1>)
+    ->Name("BM_Paired_CallByName_CallFunction_vs_RawGetGlobalPcallTraceback");
+BENCHMARK(Paired<LuaFunctionRefCall, RawRegistryPcall, kCallsPerBlock, 1>)
+    ->Name("BM_Paired_HeldRef_LuaFunctionRef_vs_RawRegistryPcall");
+BENCHMARK(Paired<LuaFunctionRefCall, RawRegistryPcallTraceback, kCallsPerBlock, 1>)
+    ->Name("BM_Paired_HeldRef_LuaFunctionRef_vs_RawRegistryPcallTraceback");
 BENCHMARK_MAIN();

@@ -60,21 +60,12 @@ bool LuaManager::HasFunction(const std::string& name) {
 }
 
 bool LuaManager::CallFunction(const std::string& name, const std::vector<Kestra::ScriptArg>& args) {
-  lua_State* L = lua ? lua->L() : nullptr;
-  if (!L) return false;
-  engine::LuaEntry entry(lua->core().get());
-  int base = lua_gettop(L);
-  engine::LuaPushTraceback(L);
-  if (!lua->PushFunction(name, true)) {
-    lua_settop(L, base);
-    return false;
-  }
-  for (const auto& a : args) {
-    std::visit([L](const auto& v) { engine::LuaValue<std::decay_t<decltype(v)>>::Push(L, v); }, a);
-  }
-  bool ok = engine::LuaCallWithHandler(L, base + 1, static_cast<int>(args.size()), 0, "CallFunction");
-  lua_settop(L, base);
-  return ok;
+  if (!lua || !lua->L()) return false;
+  return engine::LuaCallFunctionWith(lua->core().get(), name, true, "CallFunction", static_cast<int>(args.size()),
+                                     [&](lua_State* L) {
+                                       for (const auto& a : args)
+                                         std::visit([L](const auto& v) { engine::LuaValue<std::decay_t<decltype(v)>>::Push(L, v); }, a);
+                                     });
 }
 
 void LuaManager::InitStart() {

@@ -11,17 +11,8 @@ KESTRA_REGISTER_TYPE(LuaLooper, "LuaLooper", "MonoBehaviour") {}
 namespace {
 template <class... A>
 void Raise(const std::shared_ptr<LuaCore>& core, const char* name, A... args) {
-  if (!core || !core->L) return;
-  lua_State* L = core->L;
-  LuaEntry entry(core.get());
-  LuaStackCheck check(L, "LuaLooper");
-  lua_getfield(L, LUA_GLOBALSINDEX, name);
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 1);
-    return;
-  }
-  (LuaValue<A>::Push(L, args), ...);
-  LuaProtectedCall(L, static_cast<int>(sizeof...(A)), 0, name);
+  // No stack check here: a script may close its own state in the call (the close happens as the call ends).
+  if (core && core->L) LuaCallFunction(core.get(), name, false, name, args...);
 }
 }  // namespace
 

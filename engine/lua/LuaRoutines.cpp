@@ -117,11 +117,8 @@ Host* HostOf(lua_State* L) { return static_cast<Host*>(lua_touserdata(L, lua_upv
 
 template <WaitKind K>
 int WaitFn(lua_State* L) {
-  if (lua_pushthread(L)) {
-    lua_pop(L, 1);
+  if (!LuaIsCoroutine(L))
     return luaL_error(L, "%s must be called inside a coroutine", lua_tostring(L, lua_upvalueindex(2)));
-  }
-  lua_pop(L, 1);
   lua_detail::Guard(L, [](lua_State* s) {
     float seconds = K == WaitKind::Seconds ? LuaValue<float>::Check(s, 1) : 0.0f;
     // Yield(wait): until the wait object is over.

@@ -1,5 +1,6 @@
 #include "engine/lua/LuaState.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -24,6 +25,10 @@ namespace {
 
 // Registry keys (addresses of these).
 char kCoreKey;
+char kCallThreadKey;
+// The registry slot of the protected lookup of a name (after the message handler's).
+constexpr int kLookupRef = kLuaTracebackRef + 1;
+int LookupPathFn(lua_State* L);
 char kObjectCacheKey;
 
 std::atomic<int> g_liveRefs{0};
@@ -623,12 +628,10 @@ LuaFunctionRef::Block::~Block() {
   --g_liveRefs;
 }
 
-LuaFunctionRef::operator bool() const { return block_ && block_->core && block_->core->L; }
-
 lua_State* LuaFunctionRef::state() const { return *this ? block_->core->L : nullptr; }
 
 void LuaFunctionRef::Push(lua_State* L) const {
-  if (*this && block_->core->L == L)
+  if (*this && (block_->core->L == L || block_->core->call == L))
     lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   else if (*this && LuaCoreOf(L).get() == block_->core.get())
     lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
@@ -641,15 +644,11 @@ int LuaFunctionRef::LiveCount() { return g_liveRefs.load(); }
 
 // ---- calls
 
-bool LuaCallWithHandler(lua_State* L, int handler, int nargs, int nresults, const char* what) {
-  if (lua_pcall(L, nargs, nresults, handler) != 0) [[unlikely]] {
-    const char* msg = lua_tostring(L, -1);
-    std::string text = msg ? msg : "(error without a message)";
-    lua_settop(L, handler);
-    Debug::LogError(std::string(what) + ": " + text);
-    return false;
-  }
-  return true;
+void LuaCallFailed(lua_State* L, const char* what, bool withHandler) {
+  const char* msg = lua_tostring(L, -1);
+  std::string text = msg ? msg : "(error without a message)";
+  lua_pop(L, withHandler ? 2 : 1);
+  Debug::LogError(std::string(what) + ": " + text);
 }
 
 bool LuaProtectedCall(lua_State* L, int nargs, int nresults, const char* what) {
@@ -666,6 +665,14 @@ bool LuaProtectedCall(lua_State* L, int nargs, int nresults, const char* what) {
   }
   lua_remove(L, fn);
   return true;
+}
+
+bool LuaIsCoroutine(lua_State* L) {
+  bool main = lua_pushthread(L) != 0;
+  lua_pop(L, 1);
+  if (main) return false;
+  auto core = LuaCoreOf(L);
+  return !core || core->call != L;
 }
 
 std::shared_ptr<LuaCore> LuaCoreOf(lua_State* L) {
@@ -720,6 +727,8 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_pushcfunction(L, Traceback);
   if (luaL_ref(L, LUA_REGISTRYINDEX) != kLuaTracebackRef) Debug::LogError("LuaState: the message handler is misplaced");
+  lua_pushcfunction(L, LookupPathFn);
+  if (luaL_ref(L, LUA_REGISTRYINDEX) != kLookupRef) Debug::LogError("LuaState: the name lookup is misplaced");
   lua_pushlightuserdata(L, &kObjectCacheKey);
   lua_newtable(L);
   lua_newtable(L);
@@ -770,6 +779,12 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   lua_setglobal(L, "IsNull");
   OpenValueTypes(L);
   lua_settop(L, 0);
+
+  // The call thread, anchored in the registry, with the handler at the bottom of its stack for good.
+  lua_pushlightuserdata(L, &kCallThreadKey);
+  core_->call = lua_newthread(L);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  LuaPushTraceback(core_->call);
 }
 
 LuaState::~LuaState() {
@@ -823,31 +838,76 @@ bool LuaState::Require(const std::string& name) {
   return LuaProtectedCall(L, 1, 0, "require");
 }
 
-bool LuaState::PushFunction(std::string_view name, bool reportMiss) const {
-  lua_State* L = this->L();
-  if (!L) return false;
-  int top = lua_gettop(L);
-  size_t dot = name.find('.');
-  lua_pushlstring(L, name.data(), dot == std::string_view::npos ? name.size() : dot);
-  lua_gettable(L, LUA_GLOBALSINDEX);
-  bool whole = true;  // every part of the name was looked up ("f.x" of a function f is no function)
-  while (dot != std::string_view::npos) {
-    if (!lua_istable(L, -1)) {
-      whole = false;
-      break;
-    }
-    size_t start = dot + 1;
-    dot = name.find('.', start);
-    std::string_view part = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+void LuaReportMissingFunction(const LuaName& name) {
+  Debug::LogWarning("Lua function not found: " + std::string(name.view()));
+}
+
+void LuaReportTooManyArguments(const char* what, const LuaName& name) {
+  Debug::LogError(std::string(what) + ": too many arguments for " + std::string(name.view()));
+}
+
+namespace {
+enum class Walk { kFound, kMiss, kNeedsMeta };
+
+// Pushes the value at a plain or dotted path from the globals (kFound; nil when the last field is absent).
+// A path through something that is not a table is a miss, with nothing pushed. Raw lookups, which cannot
+// raise, stop with kNeedsMeta where a metamethod could supply an absent field; the others apply
+// metamethods as scripts do.
+Walk WalkPath(lua_State* L, std::string_view path, bool raw) {
+  int base = lua_gettop(L);
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  size_t start = 0;
+  while (lua_type(L, -1) == LUA_TTABLE) {
+    size_t dot = path.find('.', start);
+    std::string_view part = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     lua_pushlstring(L, part.data(), part.size());
-    lua_gettable(L, -2);
-    lua_remove(L, -2);
+    if (raw) {
+      lua_rawget(L, -2);
+      if (lua_isnil(L, -1) && lua_getmetatable(L, -2)) {
+        lua_settop(L, base);
+        return Walk::kNeedsMeta;
+      }
+    } else {
+      lua_gettable(L, -2);
+    }
+    lua_replace(L, -2);
+    if (dot == std::string_view::npos) return Walk::kFound;
+    start = dot + 1;
   }
-  if (whole && lua_isfunction(L, -1)) [[likely]]
-    return true;
-  lua_settop(L, top);
-  if (reportMiss) Debug::LogWarning("Lua function not found: " + std::string(name));
+  lua_settop(L, base);
+  return Walk::kMiss;
+}
+
+// path -> the value there, or nil; run protected.
+int LookupPathFn(lua_State* L) {
+  size_t n = 0;
+  const char* s = lua_tolstring(L, 1, &n);
+  if (WalkPath(L, std::string_view(s, n), false) != Walk::kFound) lua_pushnil(L);
+  return 1;
+}
+}  // namespace
+
+bool LuaPushFunctionSlow(lua_State* L, const LuaName& name, bool reportMiss) {
+  Walk walk = WalkPath(L, name.view(), true);
+  if (walk == Walk::kNeedsMeta) {
+    // A metamethod may raise (globals that refuse undeclared names): that lookup runs protected, and its
+    // error is logged with the traceback like any script error.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kLookupRef);
+    lua_pushlstring(L, name.data(), name.size());
+    if (!LuaProtectedCall(L, 1, 1, "Lua function lookup")) return false;
+    walk = Walk::kFound;
+  }
+  if (walk == Walk::kFound) {
+    if (lua_type(L, -1) == LUA_TFUNCTION) return true;
+    lua_pop(L, 1);
+  }
+  if (reportMiss) LuaReportMissingFunction(name);
   return false;
+}
+
+bool LuaState::PushFunction(const LuaName& name, bool reportMiss) const {
+  lua_State* L = this->L();
+  return L && LuaPushFunction(L, name, reportMiss);
 }
 
 LuaFunctionRef LuaState::GetFunction(const std::string& name, bool reportMiss) const {
@@ -890,6 +950,7 @@ void LuaCore::CloseNow() {
   for (auto& d : all) d();
   lua_close(L);
   L = nullptr;
+  call = nullptr;
   owner = nullptr;
   if (liveRefs > 0)
     Debug::LogWarning("LuaState disposed while " + std::to_string(liveRefs) +

@@ -70,12 +70,12 @@ class LuaState {
   // is not a function, reported as a warning when reportMiss is set.
   LuaFunctionRef GetFunction(const std::string& name, bool reportMiss = true) const;
   // Pushes the function of that name and returns true, or pushes nothing and returns false.
-  bool PushFunction(std::string_view name, bool reportMiss) const;
+  bool PushFunction(const LuaName& name, bool reportMiss) const;
 
   // Calls a global function by name with the given arguments, through the protected call. False when it is
   // missing (reported when reportMiss) or raised an error (logged).
   template <class... A>
-  bool CallFunction(std::string_view name, bool reportMiss, const A&... args) const;
+  bool CallFunction(const LuaName& name, bool reportMiss, const A&... args) const;
 
   void Collect();  // full garbage collection
   int MemoryKB() const;
@@ -99,20 +99,9 @@ class LuaState {
 namespace engine {
 
 template <class... A>
-bool LuaState::CallFunction(std::string_view name, bool reportMiss, const A&... args) const {
-  lua_State* L = this->L();
-  if (!L) return false;
-  LuaEntry entry(core_.get());
-  int base = lua_gettop(L);
-  LuaPushTraceback(L);
-  if (!PushFunction(name, reportMiss)) {
-    lua_settop(L, base);
-    return false;
-  }
-  (LuaValue<std::decay_t<A>>::Push(L, args), ...);
-  bool ok = LuaCallWithHandler(L, base + 1, static_cast<int>(sizeof...(A)), 0, "CallFunction");
-  lua_settop(L, base);
-  return ok;
+bool LuaState::CallFunction(const LuaName& name, bool reportMiss, const A&... args) const {
+  if (!L()) return false;
+  return LuaCallFunction(core_.get(), name, reportMiss, "CallFunction", args...);
 }
 
 }  // namespace engine

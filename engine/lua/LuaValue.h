@@ -1,6 +1,7 @@
 #pragma once
-// Conversions between C++ values and the Lua stack: LuaValue<T>::Push, ::Check (throws LuaArgError on a
-// value of the wrong kind) and ::Is (the strict test used to choose between overloads).
+// Conversions between C++ values and the Lua stack: LuaValue<T>::Push (always exactly one value),
+// ::Check (throws LuaArgError on a value of the wrong kind) and ::Is (the strict test used to choose
+// between overloads).
 //
 // Native objects reach Lua as a full userdata holding a LuaBox: the object's pointer, its bound class, and
 // either the engine object's life token (engine objects, reached through Ref<T>) or a shared owner (plain
@@ -389,7 +390,7 @@ class LuaFunctionRef {
   // A reference to any value at idx (the binding layer holds Lua threads this way); empty for nil.
   static LuaFunctionRef Hold(lua_State* L, int idx);
 
-  explicit operator bool() const;
+  explicit operator bool() const { return block_ && block_->core->L; }  // a block always has its core
   bool operator==(const LuaFunctionRef& o) const { return block_ == o.block_; }
   lua_State* state() const;
   int ref() const { return block_ ? block_->ref : LUA_NOREF; }
@@ -481,41 +482,61 @@ void PushAll(lua_State* L, const A& a, const Rest&... rest) {
 }
 }  // namespace lua_detail
 
+// The call paths below push one value per argument (every LuaValue<T>::Push pushes exactly one).
+
+// Calls the global function of that name (plain or dotted) through the protected call; false when it is
+// missing (reported when reportMiss) or raised an error (logged as "<what>: ..." with the traceback). The
+// stack is as before either way. pushArgs(L) pushes the nargs arguments onto the thread L of the call.
+template <class PushArgs>
+bool LuaCallFunctionWith(LuaCore* core, const LuaName& name, bool reportMiss, const char* what, int nargs,
+                         PushArgs&& pushArgs) {
+  LuaCall call(core);
+  lua_State* L = call.L();
+  // The stack has room for a few values without asking (LUA_MINSTACK).
+  if (nargs > LUA_MINSTACK - 4 && !lua_checkstack(L, nargs + 2)) [[unlikely]] {
+    LuaReportTooManyArguments(what, name);
+    return false;
+  }
+  if (!LuaPushFunction(L, name, reportMiss)) [[unlikely]]
+    return false;
+  pushArgs(L);
+  return call.Run(nargs, 0, what);
+}
+
+template <class... A>
+bool LuaCallFunction(LuaCore* core, const LuaName& name, bool reportMiss, const char* what, const A&... args) {
+  return LuaCallFunctionWith(core, name, reportMiss, what, static_cast<int>(sizeof...(A)),
+                             [&](lua_State* L) { lua_detail::PushAll(L, args...); });
+}
+
 template <class... A>
 bool LuaFunctionRef::Call(const A&... args) const {
-  if (!*this) return false;
-  LuaCore* core = block_->core.get();
-  LuaEntry entry(core);
-  lua_State* L = core->L;
-  int base = lua_gettop(L);
-  LuaPushTraceback(L);
+  if (!*this) [[unlikely]]
+    return false;
+  LuaCall call(block_->core.get());
+  lua_State* L = call.L();
   lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   lua_detail::PushAll(L, args...);
-  bool ok = LuaCallWithHandler(L, base + 1, static_cast<int>(sizeof...(A)), 0, "LuaFunctionRef");
-  lua_settop(L, base);
-  return ok;
+  return call.Run(static_cast<int>(sizeof...(A)), 0, "LuaFunctionRef");
 }
 
 template <class R, class... A>
 std::optional<R> LuaFunctionRef::Invoke(const A&... args) const {
-  if (!*this) return std::nullopt;
-  LuaCore* core = block_->core.get();
-  LuaEntry entry(core);
-  lua_State* L = core->L;
-  int base = lua_gettop(L);
-  LuaPushTraceback(L);
+  if (!*this) [[unlikely]]
+    return std::nullopt;
+  LuaCall call(block_->core.get());
+  lua_State* L = call.L();
   lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   lua_detail::PushAll(L, args...);
+  if (!call.Run(static_cast<int>(sizeof...(A)), 1, "LuaFunctionRef")) return std::nullopt;
   std::optional<R> out;
-  if (LuaCallWithHandler(L, base + 1, static_cast<int>(sizeof...(A)), 1, "LuaFunctionRef")) {
-    try {
-      out = LuaValue<R>::Check(L, -1);
-    } catch (const std::exception& e) {
-      void LuaLogError(const std::string&);
-      LuaLogError(std::string("LuaFunctionRef: bad result: ") + e.what());
-    }
+  try {
+    out = LuaValue<R>::Check(L, -1);
+  } catch (const std::exception& e) {
+    void LuaLogError(const std::string&);
+    LuaLogError(std::string("LuaFunctionRef: bad result: ") + e.what());
   }
-  lua_settop(L, base);
+  lua_pop(L, 1);
   return out;
 }
 

@@ -148,6 +148,32 @@ TEST_F(LuaManagerTest, FrameRoutinesWaitOnTheEngine) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// Native calls at the outermost level run outside any coroutine, whichever thread carries them: a wait or
+// a yield in them fails with its traceback, nothing is left pending, and the calls after it run as before.
+TEST_F(LuaManagerTest, NativeCallsMayNotWait) {
+  Start(R"(
+    function waits() WaitForSeconds(1) end
+    function yields() coroutine.yield() end
+    function count(...) calls = (calls or 0) + 1; lastCount = select("#", ...) end
+  )");
+  log_->Clear();
+  EXPECT_FALSE(mgr_->CallFunction("waits", std::vector<Kestra::ScriptArg>{}));
+  EXPECT_FALSE(mgr_->GetFunction("yields").Call());
+  EXPECT_EQ(ErrorsWith("inside a coroutine"), 1);
+  EXPECT_EQ(ErrorsWith("yield across"), 1);
+  EXPECT_EQ(ErrorsWith("stack traceback:"), 2);
+  EXPECT_EQ(engine::LuaRoutines::Pending(*mgr_->lua), 0);
+  Frames(3);
+  // Many arguments through the script host, and the calls after them.
+  std::vector<Kestra::ScriptArg> many(300, Kestra::ScriptArg{1.0});
+  EXPECT_TRUE(mgr_->CallFunction("count", many));
+  EXPECT_EQ(Number("lastCount"), 300);
+  EXPECT_TRUE(mgr_->CallFunction("count", std::vector<Kestra::ScriptArg>{std::string("a")}));
+  EXPECT_EQ(Number("lastCount"), 1);
+  EXPECT_EQ(Number("calls"), 2);
+  EXPECT_EQ(Top(), 0);
+}
+
 TEST_F(LuaManagerTest, CloseReleasesEverythingAndTwiceIsNothing) {
   Start(R"(
     function Update() updates = (updates or 0) + 1 end
