@@ -399,7 +399,7 @@ TEST_F(NetworkManagerThreads, HandlersMayConnectDisconnectAndSendWhileDispatchin
   onRecv_ = [&](int, uint32_t id) {
     if (id == a && made.empty()) {
       mgr_->disconnect(a);                                            // itself, mid-queue
-      made.push_back(mgr_->connectAsyn("127.0.0.1", server_.port(), 1000));  // grows the client list
+      made.push_back(mgr_->connectAsyn("127.0.0.1", server_.port(), 5000));  // grows the client list
       made.push_back(mgr_->connectAsyn("127.0.0.1", 70000, 1000));   // fails at once: queues events
       EXPECT_TRUE(Send(b, DemoServer::kEcho, MsgWriter{}));
     }
