@@ -100,7 +100,7 @@ void* P::operator new(std::size_t n) {
 void P::operator delete(void* p, std::size_t n) noexcept {
   const std::size_t c = ClassOf(n);
   if (c > kClasses) {
-    ::operator delete(p, n, kAlign);
+    ::operator delete(p, kAlign);  // unsized: clang leaves sized deallocation off by default
     return;
   }
   FramePool& pool = Pool();
@@ -110,7 +110,7 @@ void P::operator delete(void* p, std::size_t n) noexcept {
     // Keep the first slab, so a routine started and ended over and over does not take a slab each time.
     for (size_t i = 1; i < fc.slabs.size(); ++i) {
       ASAN_UNPOISON_MEMORY_REGION(fc.slabs[i], kSlabBytes);
-      ::operator delete(fc.slabs[i], kSlabBytes, kAlign);
+      ::operator delete(fc.slabs[i], kAlign);
     }
     fc.slabs.resize(1);
     fc.free = nullptr;
