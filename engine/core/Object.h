@@ -1,6 +1,7 @@
 #pragma once
 // Every engine object carries a shared life token. A Ref<T> holds the object's pointer and the token; once
 // the object is destroyed the token reads dead and every Ref reads as null: the engine's null test.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -21,8 +22,47 @@ enum class HideFlags : uint32_t {
   HideAndDontSave = 61,
 };
 
+// Eight bytes, counted in place and cut from slabs of their own, so the tokens of objects made one after
+// another sit side by side: a pass over many Refs reads them as a stream, next to the objects themselves.
 struct LifeToken {
+  std::atomic<std::uint32_t> holders{1};
   bool alive = true;
+};
+
+// One holder of a life token: the object itself, each Ref and each script value that refers to it. Copies
+// count; the token goes back to its slab when its last holder does.
+class LifeHandle {
+ public:
+  LifeHandle() = default;
+  LifeHandle(const LifeHandle& o) noexcept : t_(o.t_) {
+    if (t_) t_->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  LifeHandle(LifeHandle&& o) noexcept : t_(o.t_) { o.t_ = nullptr; }
+  LifeHandle& operator=(LifeHandle o) noexcept {
+    LifeToken* t = t_;
+    t_ = o.t_;
+    o.t_ = t;
+    return *this;
+  }
+  ~LifeHandle() { reset(); }
+
+  // A new token, alive, with this handle as its one holder.
+  static LifeHandle Make();
+
+  void reset() noexcept {
+    if (t_ && t_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) Free(t_);
+    t_ = nullptr;
+  }
+  LifeToken* get() const { return t_; }
+  LifeToken* operator->() const { return t_; }
+  explicit operator bool() const { return t_ != nullptr; }
+  // How many handles share the token (0 for an empty handle).
+  long use_count() const { return t_ ? static_cast<long>(t_->holders.load(std::memory_order_relaxed)) : 0; }
+  friend bool operator==(const LifeHandle& a, const LifeHandle& b) { return a.t_ == b.t_; }
+
+ private:
+  static void Free(LifeToken* t) noexcept;
+  LifeToken* t_ = nullptr;
 };
 
 // Raised when code dereferences a Ref whose object was destroyed (or that never held one).
@@ -49,7 +89,7 @@ class Object {
   const struct TypeInfo* GetType() const;
 
   bool IsAlive() const { return life_->alive; }
-  const std::shared_ptr<LifeToken>& life() const { return life_; }
+  const LifeHandle& life() const { return life_; }
 
   // Destroys the object at the end of the current frame (objects and components), or at once for assets.
   static void Destroy(Object* obj, float delaySeconds = 0.0f);
@@ -64,7 +104,7 @@ class Object {
   friend class Engine;
 
  private:
-  std::shared_ptr<LifeToken> life_;
+  LifeHandle life_;
   std::string name_;
   int instanceId_;
 };
@@ -104,7 +144,7 @@ class Ref {
 
   // For conversions and containers; does not test liveness.
   T* Raw() const { return ptr_; }
-  const std::shared_ptr<LifeToken>& Token() const { return life_; }
+  const LifeHandle& Token() const { return life_; }
 
  private:
   T* Checked() const {
@@ -116,7 +156,7 @@ class Ref {
     throw NullReferenceError("The object of type has been destroyed but you are still trying to access it.");
   }
   T* ptr_ = nullptr;
-  std::shared_ptr<LifeToken> life_;
+  LifeHandle life_;
 };
 
 // The engine's null test for raw pointers that may point at a dead object (only valid while memory lives).

@@ -483,7 +483,7 @@ bool PushBoundMeta(lua_State* L, const LuaClassInfo*& cls) {
   return false;
 }
 
-void PushBox(lua_State* L, void* ptr, const LuaClassInfo* cls, std::shared_ptr<LifeToken> life,
+void PushBox(lua_State* L, void* ptr, const LuaClassInfo* cls, LifeHandle life,
              std::shared_ptr<void> keep) {
   lua_pushlightuserdata(L, &kObjectCacheKey);
   lua_rawget(L, LUA_REGISTRYINDEX);
@@ -533,7 +533,7 @@ void LuaPushPlain(lua_State* L, void* ptr, const LuaClassInfo* cls, std::shared_
     lua_pushnil(L);
     return;
   }
-  PushBox(L, ptr, cls, nullptr, std::move(keep));
+  PushBox(L, ptr, cls, LifeHandle(), std::move(keep));
 }
 
 void* LuaCheckBox(lua_State* L, int idx, const LuaClassInfo* target, bool self) {

@@ -70,7 +70,7 @@ struct LuaBox {
   uint32_t magic = kMagic;
   const LuaClassInfo* cls = nullptr;
   void* ptr = nullptr;                    // Object* for engine objects, else the class's own pointer
-  std::shared_ptr<LifeToken> life;        // engine objects
+  LifeHandle life;                        // engine objects
   std::shared_ptr<void> keep;             // plain objects owned by Lua
   bool Alive() const { return ptr && (!life || life->alive); }
 };

@@ -159,7 +159,8 @@ TEST_F(DiagnosticsTest, UnloadUnusedAssetsButtonReleasesUnreferencedAssets) {
   kestra_test::BuildTestBundles(*dir_ / "bundles");
   engine::AssetBundle* common = engine::AssetBundle::LoadFromFile(*dir_ / "bundles/common");
   ASSERT_NE(common, nullptr);
-  std::weak_ptr<engine::LifeToken> shader = common->LoadAsset<engine::Shader>("Unlit")->life();
+  // A released asset is made again by its next load: a new instance id tells that it went.
+  const int shaderId = common->LoadAsset<engine::Shader>("Unlit")->GetInstanceID();
   engine::Ref<engine::Texture2D> logo(common->LoadAsset<engine::Texture2D>("logo"));
   engine::Input::FeedKey("BackQuote", true);
   Frames(1);
@@ -167,7 +168,7 @@ TEST_F(DiagnosticsTest, UnloadUnusedAssetsButtonReleasesUnreferencedAssets) {
   Frames(1);
   engine::GuiSystem::Click("Unload Unused Assets");
   Frames(1);
-  EXPECT_TRUE(shader.expired()) << "nothing referred to the shader";
+  EXPECT_NE(common->LoadAsset<engine::Shader>("Unlit")->GetInstanceID(), shaderId) << "nothing referred to the shader";
   EXPECT_TRUE(logo) << "a held texture stays";
   common->Unload(true);
 }

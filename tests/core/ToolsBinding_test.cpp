@@ -69,7 +69,9 @@ TEST_F(ToolsBindingTest, ClearMemoryReleasesAssetsThatOnlyGarbageHeld) {
   ASSERT_NE(common, nullptr);
   engine::Texture2D* logo = common->LoadAsset<engine::Texture2D>("logo");
   engine::Shader* shader = common->LoadAsset<engine::Shader>("Unlit");
-  std::weak_ptr<engine::LifeToken> logoLife = logo->life(), shaderLife = shader->life();
+  // A released asset is made again by its next load: a new instance id tells that it went.
+  const int logoId = logo->GetInstanceID(), shaderId = shader->GetInstanceID();
+  const auto idOf = [&](auto* asset) { return asset->GetInstanceID(); };
   lua_State* L = state_->L();
   engine::LuaValue<engine::Texture2D*>::Push(L, logo);
   lua_setglobal(L, "held");
@@ -77,11 +79,11 @@ TEST_F(ToolsBindingTest, ClearMemoryReleasesAssetsThatOnlyGarbageHeld) {
   lua_setglobal(L, "dropped");
   Run("dropped = nil");
   Velk::Util::ClearMemory();
-  EXPECT_TRUE(shaderLife.expired()) << "only a garbage script value held the shader";
-  EXPECT_FALSE(logoLife.expired()) << "a live script value keeps the texture";
+  EXPECT_NE(idOf(common->LoadAsset<engine::Shader>("Unlit")), shaderId) << "only a garbage script value held the shader";
+  EXPECT_EQ(idOf(common->LoadAsset<engine::Texture2D>("logo")), logoId) << "a live script value keeps the texture";
   Run("assert(held.width == 2)");
   Run("held = nil; Velk.Util.ClearMemory()");
-  EXPECT_TRUE(logoLife.expired());
+  EXPECT_NE(idOf(common->LoadAsset<engine::Texture2D>("logo")), logoId);
   common->Unload(true);
 }
 
