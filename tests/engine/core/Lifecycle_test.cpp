@@ -170,6 +170,28 @@ TEST_F(LifecycleTest, RefsReadNullOnceDestroyed) {
   EXPECT_FALSE(rother);
 }
 
+// Tokens go back to their slab only with their last holder: objects made after a destroy never take the
+// token that a Ref to the dead object still reads, and copies and moves keep the count right.
+TEST_F(LifecycleTest, ATokenStaysDeadWhileARefHoldsIt) {
+  engine::GameObject* go = engine::GameObject::Create("gone");
+  engine::Ref<engine::GameObject> held(go);
+  engine::Ref<engine::GameObject> copy = held;
+  engine::Ref<engine::GameObject> moved = std::move(copy);
+  EXPECT_EQ(held.Token().use_count(), 3) << "the object and two Refs";
+  engine::Object::DestroyImmediate(go);
+  EXPECT_EQ(held.Token().use_count(), 2);
+  std::vector<engine::Ref<engine::GameObject>> later;
+  for (int i = 0; i < 5000; ++i) later.emplace_back(engine::GameObject::Create("later"));
+  EXPECT_FALSE(held);
+  EXPECT_FALSE(moved);
+  for (auto& r : later) ASSERT_TRUE(r) << "a new object's token reads alive";
+  moved.Reset();
+  held.Reset();
+  EXPECT_EQ(held.Token().use_count(), 0);
+  for (auto& r : later) engine::Object::DestroyImmediate(r.Get());
+  for (auto& r : later) ASSERT_FALSE(r);
+}
+
 TEST_F(LifecycleTest, DestroyComponentOnlyRemovesIt) {
   engine::GameObject* go = engine::GameObject::Create("obj");
   auto* rec = go->AddComponent<Recorder>();
