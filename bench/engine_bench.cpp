@@ -1,10 +1,13 @@
-// The engine's per-frame costs against plain baselines measured in the same run.
+// The engine's per-frame costs against plain baselines measured in the same run: each as separate
+// benchmarks, and as one BM_Paired_* benchmark that times ours and the baseline in alternating blocks (one
+// frame or one pass each) and reports the median block of each, per item, and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "PairedTiming.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -118,6 +121,62 @@ void BM_Baseline_Call10kStdFunctions(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_Baseline_Call10kStdFunctions);
+
+void BM_Paired_EmptyUpdates_vs_VirtualCallLoop(benchmark::State& state) {
+  auto e = MakeEngine();
+  auto comps = MakeComponents(kCount);
+  std::vector<engine::MonoBehaviour*> base(comps.begin(), comps.end());
+  e->Step();
+  kestra_bench::TimePaired(
+      state, [&] { e->Step(); },
+      [&] {
+        for (engine::MonoBehaviour* b : base) b->Update();
+        benchmark::ClobberMemory();
+      },
+      kCount);
+}
+BENCHMARK(BM_Paired_EmptyUpdates_vs_VirtualCallLoop);
+
+void BM_Paired_RefTestAndDeref_vs_RawPointer(benchmark::State& state) {
+  auto e = MakeEngine();
+  auto comps = MakeComponents(kCount);
+  std::vector<engine::Ref<Empty>> refs(comps.begin(), comps.end());
+  kestra_bench::TimePaired(
+      state,
+      [&] {
+        long sum = 0;
+        for (const auto& r : refs)
+          if (Empty* p = r.Get()) sum += p->value;
+        benchmark::DoNotOptimize(sum);
+      },
+      [&] {
+        long sum = 0;
+        for (Empty* p : comps)
+          if (p) sum += p->value;
+        benchmark::DoNotOptimize(sum);
+      },
+      kCount);
+}
+BENCHMARK(BM_Paired_RefTestAndDeref_vs_RawPointer);
+
+void BM_Paired_Resume10kRoutines_vs_StdFunctions(benchmark::State& state) {
+  auto e = MakeEngine();
+  auto* host = engine::GameObject::Create("host")->AddComponent<engine::MonoBehaviour>();
+  long counter = 0;
+  for (int i = 0; i < kCount; ++i) host->StartCoroutine(Forever(&counter));
+  std::vector<std::function<void()>> fns;
+  for (int i = 0; i < kCount; ++i) fns.emplace_back([&counter] { ++counter; });
+  e->Step();
+  kestra_bench::TimePaired(
+      state, [&] { e->Step(); },
+      [&] {
+        for (auto& f : fns) f();
+        benchmark::ClobberMemory();
+      },
+      kCount);
+  benchmark::DoNotOptimize(counter);
+}
+BENCHMARK(BM_Paired_Resume10kRoutines_vs_StdFunctions);
 
 }  // namespace
 

@@ -15,12 +15,11 @@
 // a shared machine, and reports the median time per call of each and their ratio.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PairedTiming.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -173,28 +172,12 @@ void Single(benchmark::State& state) {
 template <void (*Ours)(), void (*Base)(), int kUnits, int kCalls>
 void Paired(benchmark::State& state) {
   Setup();
-  using Clock = std::chrono::steady_clock;
-  auto block = [](void (*unit)()) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < kUnits; ++i) unit();
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (kUnits * kCalls);
+  const auto block = [](void (*unit)()) {
+    return [unit] {
+      for (int i = 0; i < kUnits; ++i) unit();
+    };
   };
-  std::vector<double> ours, base;
-  bool oursFirst = true;  // the order flips every round, so neither gets the warmer start
-  for (auto _ : state) {
-    if (oursFirst) ours.push_back(block(Ours));
-    base.push_back(block(Base));
-    if (!oursFirst) ours.push_back(block(Ours));
-    oursFirst = !oursFirst;
-  }
-  auto median = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-  };
-  double o = median(ours), b = median(base);
-  state.counters["ours_ns"] = o;
-  state.counters["base_ns"] = b;
-  state.counters["ratio"] = o / b;
+  kestra_bench::TimePaired(state, block(Ours), block(Base), kUnits * kCalls);
 }
 
 constexpr int kCallsPerBlock = 100;

@@ -283,9 +283,9 @@ bool Engine::Resume(RoutineState& s) {
       break;
   }
   s.wait = WaitKind::None;
-  s.running = true;
+  resumingNow_.push_back(&s);
   HandleOf(s).resume();
-  s.running = false;
+  resumingNow_.pop_back();
   if (!HandleOf(s).done() && !s.ending) [[likely]]
     return true;
   EndAfterResume(s);
@@ -305,8 +305,13 @@ void Engine::EndAfterResume(RoutineState& s) {
   Finish(s);
 }
 
+bool Engine::IsResuming(const RoutineState& s) const {
+  return passResuming_ == &s || std::find(resumingNow_.begin(), resumingNow_.end(), &s) != resumingNow_.end();
+}
+
 void Engine::Stop(RoutineState& s) {
-  if (s.running)
+  // Inside its resume: ended once it suspends.
+  if (IsResuming(s))
     s.ending = true;
   else
     Finish(s);
@@ -405,10 +410,10 @@ void Engine::ResumeRoutines(WaitKind phase) {
     // deactivated owners were stopped when that happened, so no owner test is needed here.
     if (s->wait == WaitKind::NextFrame) {
       if (frame > s->frame) {
-        s->wait = WaitKind::None;
-        s->running = true;
+        // No reset of the wait first: the routine either awaits again, which sets it, or ends.
+        passResuming_ = s;
         HandleOf(*s).resume();
-        s->running = false;
+        passResuming_ = nullptr;
         if (HandleOf(*s).done() || s->ending) [[unlikely]] {
           EndAfterResume(*s);
           continue;

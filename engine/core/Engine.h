@@ -112,6 +112,13 @@ class Engine {
   // a pass never reads the state of a routine that is gone.
   std::vector<RoutineState*> waiting_[3];
   std::vector<RoutineState*> newRoutines_;
+  // The routines inside a resume: the one the frame pass resumes, and those resumed one by one (a routine
+  // may start another, which runs at once), innermost last. Kept here rather than as a flag in each
+  // frame: stores into the frame around its resume cost more than the resume itself on some processors,
+  // and the pass only stores its pointer, so no frame waits on the one before.
+  RoutineState* passResuming_ = nullptr;
+  std::vector<RoutineState*> resumingNow_;
+  bool IsResuming(const RoutineState& s) const;
   struct Deferred {
     Ref<Object> obj;
     double at;

@@ -139,8 +139,7 @@ struct RoutineToken {
 // next to the resume pointer. Kept small: the compiler places the routine's own locals after it.
 struct RoutineState {
   static constexpr uint8_t kNoList = 0xff;
-  WaitKind wait = WaitKind::None;
-  bool running = false;    // inside resume: a stop is deferred until it suspends
+  WaitKind wait = WaitKind::None;  // set by every co_await before the routine suspends
   bool ending = false;     // stopped while running, or the body threw (token->error): end once it suspends
   uint8_t list = kNoList;  // the engine wait list holding it, at index slot
   uint32_t slot = 0;

@@ -253,6 +253,57 @@ TEST_F(RoutineTest, StopsAndStartsDuringAPassLeaveEveryOtherRoutineRunning) {
   EXPECT_EQ(eng().runningRoutines(), static_cast<size_t>(kN / 4 + 1 + 10));
 }
 
+TEST_F(RoutineTest, AStopWhileTheRoutineRunsEndsItOnceItSuspends) {
+  // The outer routine is resumed by the frame pass; the routine it starts runs at once, inside the outer
+  // one's resume, and stops it. A custom wait then stops the routine the pass resumed just before it.
+  engine::Coroutine outer, looper;
+  int outerAfterStart = 0, outerLater = 0, innerTicks = 0, looperTicks = 0;
+  auto inner = [&]() -> engine::Routine {
+    host->StopCoroutine(outer);
+    for (;;) {
+      ++innerTicks;
+      co_await engine::NextFrame{};
+    }
+  };
+  auto outerBody = [&]() -> engine::Routine {
+    co_await engine::NextFrame{};
+    host->StartCoroutine(inner());
+    ++outerAfterStart;  // its frame is still there: the stop waits for the suspension
+    co_await engine::NextFrame{};
+    ++outerLater;
+  };
+  auto loop = [&]() -> engine::Routine {
+    for (;;) {
+      ++looperTicks;
+      co_await engine::NextFrame{};
+    }
+  };
+  bool stopped = false;
+  auto waiter = [&]() -> engine::Routine {
+    co_await engine::WaitUntil([&] {
+      if (engine::Time::frameCount() >= 2 && !stopped) {
+        host->StopCoroutine(looper);
+        stopped = true;
+      }
+      return stopped;
+    });
+  };
+  outer = host->StartCoroutine(outerBody());
+  looper = host->StartCoroutine(loop());
+  host->StartCoroutine(waiter());
+  Frames(4);
+  EXPECT_EQ(outerAfterStart, 1);
+  EXPECT_EQ(outerLater, 0);
+  EXPECT_FALSE(outer.IsRunning());
+  EXPECT_EQ(innerTicks, 4) << "frame 1, where it started, to frame 4";
+  EXPECT_EQ(looperTicks, 3) << "frames 0 to 2, then stopped";
+  EXPECT_FALSE(looper.IsRunning());
+  const int ticksWhenStopped = looperTicks;
+  Frames(2);
+  EXPECT_EQ(looperTicks, ticksWhenStopped);
+  EXPECT_EQ(eng().runningRoutines(), 1u) << "only the inner routine";
+}
+
 TEST_F(RoutineTest, InactiveObjectCannotStartARoutine) {
   host->gameObject()->SetActive(false);
   auto r = []() -> engine::Routine { co_return; };
