@@ -1,6 +1,7 @@
 #pragma once
 // Two pieces of work timed in alternating blocks, so that both see the same load on a shared machine. The
-// benchmark's counters give the median block of each, per item, and their ratio.
+// benchmark's counters give the median block of each, per item, and their ratio. prepare runs untimed before
+// each block of ours (to post the tasks that the block then runs, say).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,8 +10,11 @@
 
 namespace kestra_bench {
 
-template <class Ours, class Base>
-void TimePaired(benchmark::State& state, Ours&& ours, Base&& base, double itemsPerBlock) {
+inline void NothingToPrepare() {}
+
+template <class Ours, class Base, class Prepare = void (*)()>
+void TimePaired(benchmark::State& state, Ours&& ours, Base&& base, double itemsPerBlock,
+                Prepare&& prepare = NothingToPrepare) {
   using Clock = std::chrono::steady_clock;
   const auto time = [itemsPerBlock](auto& block) {
     const auto t0 = Clock::now();
@@ -20,9 +24,15 @@ void TimePaired(benchmark::State& state, Ours&& ours, Base&& base, double itemsP
   std::vector<double> oursTimes, baseTimes;
   bool oursFirst = true;  // the order flips every round, so neither gets the warmer start
   for (auto _ : state) {
-    if (oursFirst) oursTimes.push_back(time(ours));
+    if (oursFirst) {
+      prepare();
+      oursTimes.push_back(time(ours));
+    }
     baseTimes.push_back(time(base));
-    if (!oursFirst) oursTimes.push_back(time(ours));
+    if (!oursFirst) {
+      prepare();
+      oursTimes.push_back(time(ours));
+    }
     oursFirst = !oursFirst;
   }
   const auto median = [](std::vector<double>& v) {

@@ -1,5 +1,6 @@
 // Costs of the framework's main-thread services: posting and running tasks, ticking timers, and a log
-// call that nothing listens to, each beside the plain code it should stay close to.
+// call that nothing listens to, each beside the plain code it should stay close to; the first two also as
+// BM_Paired_* benchmarks, which time ours and the baseline in alternating blocks (see PairedTiming.h).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "PairedTiming.h"
 #include "core/Logging.h"
 #include "core/Scheduler.h"
 #include "core/Timer.h"
@@ -150,6 +152,56 @@ void BM_EmptyFunctionCall(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EmptyFunctionCall);
+
+void BM_Paired_SchedulerRuns10kPostedTasks_vs_StdFunctions(benchmark::State& state) {
+  World();
+  int counter = 0;
+  std::vector<std::function<void()>> fns(kTasks, [&counter] { ++counter; });
+  kestra_bench::TimePaired(
+      state, [] { RunSchedulerStep(); },
+      [&] {
+        for (auto& f : fns) f();
+        benchmark::ClobberMemory();
+      },
+      kTasks,
+      [&] {
+        for (int i = 0; i < kTasks; ++i) Kestra::Scheduler::PostTask([&counter] { ++counter; });
+      });
+  benchmark::DoNotOptimize(counter);
+}
+BENCHMARK(BM_Paired_SchedulerRuns10kPostedTasks_vs_StdFunctions);
+
+void BM_Paired_Tick10kTimers_vs_PlainLoop(benchmark::State& state) {
+  World();
+  std::vector<Kestra::Timer> timers;
+  for (int i = 0; i < kTimers; ++i) timers.push_back(Kestra::Timer::Delay(1e9f, [] {}));
+  engine::Time::s.deltaTime = 0.001f;
+  std::vector<float> left(kTimers, 1e9f);
+  int fired = 0;
+  float dt = 0.001f;
+  kestra_bench::TimePaired(
+      state,
+      [] {
+        Kestra::Scheduler::FrameEvent().Raise([](const std::exception_ptr&) {});
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        benchmark::DoNotOptimize(dt);
+        for (float& l : left) {
+          l -= dt;
+          if (l <= 0) {
+            l = 1e9f;
+            ++fired;
+          }
+        }
+        benchmark::ClobberMemory();
+      },
+      kTimers);
+  benchmark::DoNotOptimize(fired);
+  for (auto& t : timers) t.Dispose();
+  Kestra::Scheduler::FrameEvent().Raise([](const std::exception_ptr&) {});
+}
+BENCHMARK(BM_Paired_Tick10kTimers_vs_PlainLoop);
 
 }  // namespace
 

@@ -118,7 +118,8 @@ MulticastAction& Scheduler::FrameEvent() { return S().frameEvent; }
 void Scheduler::Awake() { engine::Object::DontDestroyOnLoad(gameObject()); }
 
 namespace {
-// Each task is released right after it ran, while it is still in the cache.
+// Each task is released right after it ran, while it is still in the cache; the clear below then only
+// reads each task's manager slot.
 void RunAll(std::vector<Task>& tasks) {
   for (auto& t : tasks) {
     try {
@@ -126,7 +127,7 @@ void RunAll(std::vector<Task>& tasks) {
     } catch (...) {
       Log().LogError(std::current_exception());
     }
-    t.Reset();
+    t.Release();
   }
   tasks.clear();
 }

@@ -63,14 +63,26 @@ class Task {
   }
   Task(const Task&) = delete;
   Task& operator=(const Task&) = delete;
-  ~Task() { Reset(); }
+  // Only what manages a callable needs work here: a task that ran and was released, or a trivial one,
+  // costs a test, so clearing a queue of them is one read of each.
+  ~Task() {
+    if (manage_) manage_(storage_, nullptr);
+  }
 
   explicit operator bool() const noexcept { return invoke_ != nullptr; }
   void operator()() { invoke_(storage_); }
   void Reset() noexcept {
-    if (manage_) manage_(storage_, nullptr);
+    Release();
     invoke_ = nullptr;
-    manage_ = nullptr;
+  }
+  // Ends a callable that holds anything (the task is then empty) and stores nothing for a trivial one,
+  // which is left as it was: for a queue that runs its tasks and clears them right after.
+  void Release() noexcept {
+    if (manage_) {
+      manage_(storage_, nullptr);
+      manage_ = nullptr;
+      invoke_ = nullptr;
+    }
   }
 
  private:

@@ -29,6 +29,12 @@ TEST(TaskTest, CallsAndReleasesEveryKindOfCallable) {
   EXPECT_FALSE(tasks[2]);
   moved();
   EXPECT_EQ(calls, 55);
+  // Released as the scheduler releases what it ran: what holds anything lets it go and is empty.
+  tasks[5].Release();
+  EXPECT_EQ(alive.use_count(), 51);
+  EXPECT_FALSE(tasks[5]);
+  tasks[0].Release();
+  EXPECT_TRUE(tasks[0]) << "a trivial task has nothing to let go of";
   tasks.clear();
   EXPECT_EQ(alive.use_count(), 2);
   moved.Reset();
