@@ -99,22 +99,32 @@ void BM_Tick10kTimers(benchmark::State& state) {
 }
 BENCHMARK(BM_Tick10kTimers)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainLoopOver10kCounters(benchmark::State& state) {
-  std::vector<float> left(kTimers, 1e9f);
+// The baseline of the timers: a countdown per counter, each reset when it runs out.
+struct PlainCounters {
+  std::vector<float> left = std::vector<float>(kTimers, 1e9f);
   int fired = 0;
   float dt = 0.001f;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(dt);
+  void Tick() {
+    // Locals, as a loop over the counters would have them: a member float could alias the counters.
+    float step = dt;
+    int ran = 0;
+    benchmark::DoNotOptimize(step);
     for (float& l : left) {
-      l -= dt;
+      l -= step;
       if (l <= 0) {
         l = 1e9f;
-        ++fired;
+        ++ran;
       }
     }
+    fired += ran;
     benchmark::ClobberMemory();
   }
-  benchmark::DoNotOptimize(fired);
+};
+
+void BM_PlainLoopOver10kCounters(benchmark::State& state) {
+  PlainCounters counters;
+  for (auto _ : state) counters.Tick();
+  benchmark::DoNotOptimize(counters.fired);
 }
 BENCHMARK(BM_PlainLoopOver10kCounters)->Unit(benchmark::kMicrosecond);
 
@@ -176,28 +186,15 @@ void BM_Paired_Tick10kTimers_vs_PlainLoop(benchmark::State& state) {
   std::vector<Kestra::Timer> timers;
   for (int i = 0; i < kTimers; ++i) timers.push_back(Kestra::Timer::Delay(1e9f, [] {}));
   engine::Time::s.deltaTime = 0.001f;
-  std::vector<float> left(kTimers, 1e9f);
-  int fired = 0;
-  float dt = 0.001f;
+  PlainCounters counters;
   kestra_bench::TimePaired(
       state,
       [] {
         Kestra::Scheduler::FrameEvent().Raise([](const std::exception_ptr&) {});
         benchmark::ClobberMemory();
       },
-      [&] {
-        benchmark::DoNotOptimize(dt);
-        for (float& l : left) {
-          l -= dt;
-          if (l <= 0) {
-            l = 1e9f;
-            ++fired;
-          }
-        }
-        benchmark::ClobberMemory();
-      },
-      kTimers);
-  benchmark::DoNotOptimize(fired);
+      [&] { counters.Tick(); }, kTimers);
+  benchmark::DoNotOptimize(counters.fired);
   for (auto& t : timers) t.Dispose();
   Kestra::Scheduler::FrameEvent().Raise([](const std::exception_ptr&) {});
 }
