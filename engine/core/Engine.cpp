@@ -403,8 +403,9 @@ void Engine::ResumeRoutines(WaitKind phase) {
   const long long frame = Time::s.frameCount;
   size_t w = 0;
   const size_t n = list.size();
+  RoutineState** const data = list.data();
   for (size_t i = 0; i < n; ++i) {
-    RoutineState* s = list[i];
+    RoutineState* s = data[i];
     if (!s) continue;  // ended since it was listed
     // The common wait first, resumed inline (only the frame list holds it); routines of destroyed or
     // deactivated owners were stopped when that happened, so no owner test is needed here.
@@ -429,14 +430,13 @@ void Engine::ResumeRoutines(WaitKind phase) {
     }
     // Entries left behind (ended or moved) are below i and past w; the resize below drops them.
     if (w != i) {
-      list[w] = s;
+      data[w] = s;
       s->slot = static_cast<uint32_t>(w);
     }
     ++w;
   }
-  // Routines listed here during the pass were appended after n.
-  for (size_t i = n; i < list.size(); ++i)
-    if (RoutineState* s = list[i]) Put(3, s);
+  // Nothing is added to the list during the pass (routines parked meanwhile go to list 3, and no frame
+  // runs inside a frame), so its storage stayed where it was.
   list.resize(w);
   resuming_ = false;
   if (!newRoutines_.empty()) {
@@ -526,6 +526,16 @@ void Engine::AdvanceTime() {
 }
 
 void Engine::Step() {
+  // The passes below keep positions in their lists, which a frame run inside them would reorder.
+  if (inStep_) {
+    Debug::LogError("Engine::Step was called inside a frame and is ignored");
+    return;
+  }
+  inStep_ = true;
+  struct StepEnd {
+    bool& flag;
+    ~StepEnd() { flag = false; }
+  } stepEnd{inStep_};
   AdvanceTime();
   if (WebRequests::ActiveCount() > 0) Guard([] { WebRequests::Poll(); });
   for (auto& [id, hook] : std::vector(frameStartHooks_)) Guard(hook);

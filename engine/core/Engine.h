@@ -130,6 +130,7 @@ class Engine {
   double fixedAccumulator_ = 0;
   bool quitNotified_ = false;
   bool resuming_ = false;
+  bool inStep_ = false;
 
   friend class SceneManager;
 };

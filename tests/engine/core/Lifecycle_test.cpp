@@ -146,6 +146,17 @@ TEST_F(LifecycleTest, ExceptionInOneComponentIsLoggedAndTheFrameGoesOn) {
   EXPECT_NE(std::find(c.begin(), c.end(), "r.LateUpdate"), c.end());
 }
 
+TEST_F(LifecycleTest, AFrameAskedForInsideAFrameIsRefusedAndThisOneGoesOn) {
+  auto* r = engine::GameObject::Create("obj")->AddComponent<Recorder>();
+  r->onUpdate = [&](Recorder&) { eng().Step(); };
+  Take();
+  const long long before = engine::Time::frameCount();
+  Frames(2);
+  EXPECT_EQ(engine::Time::frameCount(), before + 2);
+  EXPECT_TRUE(log_->Contains("Engine::Step was called inside a frame and is ignored"));
+  EXPECT_EQ(Take(), (Calls{"r.Start", "r.Update", "r.LateUpdate", "r.Update", "r.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, RefsReadNullOnceDestroyed) {
   engine::GameObject* go = engine::GameObject::Create("obj");
   auto* rec = go->AddComponent<Recorder>();
