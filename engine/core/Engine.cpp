@@ -532,10 +532,16 @@ void Engine::Step() {
     return;
   }
   inStep_ = true;
-  struct StepEnd {
-    bool& flag;
-    ~StepEnd() { flag = false; }
-  } stepEnd{inStep_};
+  try {
+    RunFrame();
+  } catch (...) {
+    inStep_ = false;
+    throw;
+  }
+  inStep_ = false;
+}
+
+void Engine::RunFrame() {
   AdvanceTime();
   if (WebRequests::ActiveCount() > 0) Guard([] { WebRequests::Poll(); });
   for (auto& [id, hook] : std::vector(frameStartHooks_)) Guard(hook);

@@ -81,6 +81,7 @@ class Engine {
 
  private:
   enum Phase { kFixed = 0, kUpdate = 1, kLate = 2, kGui = 3 };
+  void RunFrame();
   void RunList(Phase phase);
   void AddToLists(MonoBehaviour* b);
   void RemoveFromLists(MonoBehaviour* b);
