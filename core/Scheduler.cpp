@@ -65,8 +65,8 @@ namespace {
 struct SchedulerState {
   engine::Ref<Scheduler> instance;
   std::recursive_mutex postLock;  // re-entrant: a posted task may post again on the main thread
-  std::vector<Task> postTasks, postTasksExecuting;
-  std::vector<Task> nextFrameTask, nextFrameTaskExecuting;
+  TaskList postTasks, postTasksExecuting;
+  TaskList nextFrameTask, nextFrameTaskExecuting;
   MulticastAction frameEvent;
 };
 SchedulerState& S() {
@@ -118,18 +118,8 @@ MulticastAction& Scheduler::FrameEvent() { return S().frameEvent; }
 void Scheduler::Awake() { engine::Object::DontDestroyOnLoad(gameObject()); }
 
 namespace {
-// Each task is released right after it ran, while it is still in the cache; the clear below then only
-// reads each task's manager slot.
-void RunAll(std::vector<Task>& tasks) {
-  for (auto& t : tasks) {
-    try {
-      t();
-    } catch (...) {
-      Log().LogError(std::current_exception());
-    }
-    t.Release();
-  }
-  tasks.clear();
+void RunAll(TaskList& tasks) {
+  tasks.RunAndForget([] { Log().LogError(std::current_exception()); });
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 // others live inline with their own move and destroy, or on the heap when they are large.
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -106,6 +107,68 @@ class Task {
   void (*invoke_)(void*) = nullptr;
   // Moves the callable to `to` (and ends it at self), or with `to` null destroys it.
   void (*manage_)(void* self, void* to) = nullptr;
+};
+
+// The scheduler's queue: tasks appended in order, run in order and forgotten. Each task is released
+// right after it ran, while it is still in the cache, so the queue then drops them all without visiting
+// them again (a released task holds nothing its destructor would end).
+class TaskList {
+ public:
+  TaskList() = default;
+  TaskList(const TaskList&) = delete;
+  TaskList& operator=(const TaskList&) = delete;
+  ~TaskList() {
+    clear();
+    if (data_) std::allocator<Task>().deallocate(data_, capacity_);
+  }
+
+  bool empty() const noexcept { return size_ == 0; }
+  std::size_t size() const noexcept { return size_; }
+  void push_back(Task&& task) {
+    if (size_ == capacity_) Grow();
+    ::new (static_cast<void*>(data_ + size_)) Task(std::move(task));
+    ++size_;
+  }
+  void swap(TaskList& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    std::swap(capacity_, o.capacity_);
+  }
+  void clear() noexcept {
+    for (std::size_t i = 0; i < size_; ++i) data_[i].~Task();
+    size_ = 0;
+  }
+  // Runs the tasks in order; onError is called inside the catch of a task that threw. Tasks appended
+  // meanwhile run too.
+  template <class OnError>
+  void RunAndForget(OnError&& onError) {
+    for (std::size_t i = 0; i < size_; ++i) {
+      try {
+        data_[i]();
+      } catch (...) {
+        onError();
+      }
+      data_[i].Release();  // indexed again: a task that appended may have moved the storage
+    }
+    size_ = 0;
+  }
+
+ private:
+  void Grow() {
+    const std::size_t capacity = capacity_ ? capacity_ * 2 : 16;
+    Task* data = std::allocator<Task>().allocate(capacity);
+    for (std::size_t i = 0; i < size_; ++i) {
+      ::new (static_cast<void*>(data + i)) Task(std::move(data_[i]));
+      data_[i].~Task();
+    }
+    if (data_) std::allocator<Task>().deallocate(data_, capacity_);
+    data_ = data;
+    capacity_ = capacity;
+  }
+
+  Task* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 }  // namespace Kestra

@@ -5,12 +5,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Kestra::Task;
+using Kestra::TaskList;
 
 TEST(TaskTest, CallsAndReleasesEveryKindOfCallable) {
   int calls = 0;
@@ -39,6 +41,47 @@ TEST(TaskTest, CallsAndReleasesEveryKindOfCallable) {
   EXPECT_EQ(alive.use_count(), 2);
   moved.Reset();
   EXPECT_EQ(alive.use_count(), 1);
+}
+
+TEST(TaskListTest, RunsInOrderReleasesWhatRanAndGoesOnPastAThrow) {
+  auto held = std::make_shared<int>(0);
+  std::vector<int> order;
+  int errors = 0;
+  TaskList list;
+  for (int i = 0; i < 40; ++i) {
+    if (i == 7) {
+      list.push_back([] { throw std::runtime_error("task failed"); });
+    } else {
+      list.push_back([&order, held, i] { order.push_back(i); });  // has a destructor: managed
+    }
+  }
+  // A task that appends to the list being run (growing its storage) runs what it appended too.
+  list.push_back([&list, &order] {
+    for (int k = 0; k < 100; ++k) list.push_back([&order] { order.push_back(1000); });
+  });
+  EXPECT_EQ(held.use_count(), 40);
+  list.RunAndForget([&errors] { ++errors; });
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(held.use_count(), 1) << "every task was released after it ran";
+  ASSERT_EQ(order.size(), 39u + 100u);
+  EXPECT_EQ(order[6], 6);
+  EXPECT_EQ(order[7], 8);
+  EXPECT_EQ(order.back(), 1000);
+
+  // Tasks that never ran are ended by clear, swap or the list's own end.
+  TaskList other;
+  list.push_back([held] {});
+  other.push_back([held] {});
+  list.swap(other);
+  EXPECT_EQ(held.use_count(), 3);
+  list.clear();
+  EXPECT_EQ(held.use_count(), 2);
+  {
+    TaskList gone;
+    gone.swap(other);
+  }
+  EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST(TaskTest, EmptyCallablesMakeEmptyTasks) {
