@@ -138,8 +138,9 @@ class TaskList {
     for (std::size_t i = 0; i < size_; ++i) data_[i].~Task();
     size_ = 0;
   }
-  // Runs the tasks in order; onError is called inside the catch of a task that threw. Tasks appended
-  // meanwhile run too.
+  // Runs the tasks in order; onError is called inside the catch of a task that threw. A task must not
+  // append to the list that runs it (its own storage could move): the scheduler runs a list it swapped
+  // out, and posting goes to the other.
   template <class OnError>
   void RunAndForget(OnError&& onError) {
     for (std::size_t i = 0; i < size_; ++i) {
@@ -148,7 +149,7 @@ class TaskList {
       } catch (...) {
         onError();
       }
-      data_[i].Release();  // indexed again: a task that appended may have moved the storage
+      data_[i].Release();
     }
     size_ = 0;
   }

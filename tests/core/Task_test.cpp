@@ -55,19 +55,15 @@ TEST(TaskListTest, RunsInOrderReleasesWhatRanAndGoesOnPastAThrow) {
       list.push_back([&order, held, i] { order.push_back(i); });  // has a destructor: managed
     }
   }
-  // A task that appends to the list being run (growing its storage) runs what it appended too.
-  list.push_back([&list, &order] {
-    for (int k = 0; k < 100; ++k) list.push_back([&order] { order.push_back(1000); });
-  });
   EXPECT_EQ(held.use_count(), 40);
   list.RunAndForget([&errors] { ++errors; });
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(held.use_count(), 1) << "every task was released after it ran";
-  ASSERT_EQ(order.size(), 39u + 100u);
+  ASSERT_EQ(order.size(), 39u);
   EXPECT_EQ(order[6], 6);
   EXPECT_EQ(order[7], 8);
-  EXPECT_EQ(order.back(), 1000);
+  EXPECT_EQ(order.back(), 39);
 
   // Tasks that never ran are ended by clear, swap or the list's own end.
   TaskList other;
