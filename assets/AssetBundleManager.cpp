@@ -149,21 +149,28 @@ std::string AssetBundleManager::RemapVariant(const std::string& name) const {
   return best;
 }
 
-std::shared_ptr<AssetBundleItem> AssetBundleManager::AcquireAsync(const std::string& name) {
-  if (auto item = Find(name)) {
-    AddRef(item);
-    return item;
+bool AssetBundleManager::BeginAcquire(const std::string& name, const char* caller,
+                                      std::shared_ptr<AssetBundleItem>& held, std::string& hash) {
+  if ((held = Find(name))) {
+    AddRef(held);
+    return false;
   }
-  engine::AssetBundleManifest* manifest = Manifest();
-  if (!manifest) {
-    Log().LogError("AssetBundleManager::AcquireAsync error!no manifest installed, bundle={0}", name);
-    return nullptr;
+  if (!Manifest()) {
+    Log().LogError(std::string("AssetBundleManager::") + caller + " error!no manifest installed, bundle={0}", name);
+    return false;
   }
-  const std::string hash = GetMd5(name);
+  hash = GetMd5(name);
   if (!m_loader.IgnoreHashCheck && hash.empty()) {
     Log().LogError("The bundle {0} is not record in the manifest.", name);
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+std::shared_ptr<AssetBundleItem> AssetBundleManager::AcquireAsync(const std::string& name) {
+  std::shared_ptr<AssetBundleItem> held;
+  std::string hash;
+  if (!BeginAcquire(name, "AcquireAsync", held, hash)) return held;
   auto wait = m_loader.LoadOrDownload(name, hash);
   if (!wait || !wait->Error().empty()) {
     Log().LogError("Load bundle {0} with hash {1} is failed.", name, hash);
@@ -173,7 +180,7 @@ std::shared_ptr<AssetBundleItem> AssetBundleManager::AcquireAsync(const std::str
   item->m_wait = std::move(wait);
   Insert(item);
   std::vector<std::shared_ptr<AssetBundleItem>> dependencies;
-  for (const std::string& dependencyName : manifest->GetAllDependencies(name)) {
+  for (const std::string& dependencyName : Manifest()->GetAllDependencies(name)) {
     const std::string remapped = RemapVariant(dependencyName);
     auto dependency = AcquireAsync(remapped);
     if (!dependency) {
@@ -194,27 +201,16 @@ std::shared_ptr<AssetBundleItem> AssetBundleManager::AcquireAsync(const std::str
 }
 
 std::shared_ptr<AssetBundleItem> AssetBundleManager::AcquireSync(const std::string& name) {
-  if (auto item = Find(name)) {
-    AddRef(item);
-    return item;
-  }
-  engine::AssetBundleManifest* manifest = Manifest();
-  if (!manifest) {
-    Log().LogError("AssetBundleManager::AcquireSync error!no manifest installed, bundle={0}", name);
-    return nullptr;
-  }
-  const std::string hash = GetMd5(name);
-  if (!m_loader.IgnoreHashCheck && hash.empty()) {
-    Log().LogError("The bundle {0} is not record in the manifest.", name);
-    return nullptr;
-  }
+  std::shared_ptr<AssetBundleItem> held;
+  std::string hash;
+  if (!BeginAcquire(name, "AcquireSync", held, hash)) return held;
   engine::AssetBundle* bundle = m_loader.LoadSync(name, hash);
   if (!bundle) return nullptr;
   auto item = std::make_shared<AssetBundleItem>(this, name);
   item->m_bundle = engine::Ref<engine::AssetBundle>(bundle);
   Insert(item);
   std::vector<std::shared_ptr<AssetBundleItem>> dependencies;
-  for (const std::string& dependencyName : manifest->GetAllDependencies(name))
+  for (const std::string& dependencyName : Manifest()->GetAllDependencies(name))
     dependencies.push_back(AcquireSync(RemapVariant(dependencyName)));
   item->m_dependencies = std::move(dependencies);
   item->m_hasDependencies = true;
@@ -223,27 +219,20 @@ std::shared_ptr<AssetBundleItem> AssetBundleManager::AcquireSync(const std::stri
 }
 
 bool AssetBundleManager::StartLocal(const std::string& name) {
-  if (auto item = Find(name)) {
-    AddRef(item);
-    return true;
-  }
-  auto wait = m_loader.LoadAsync(name);
-  if (!wait) return false;
-  auto item = std::make_shared<AssetBundleItem>(this, name);
-  item->m_wait = std::move(wait);
-  item->m_hasDependencies = true;
-  Insert(item);
-  AddRef(item);
-  m_loading.push_back(item);
-  return true;
+  return StartWithoutHash(name, &BundleLoader::LoadAsync);
 }
 
 bool AssetBundleManager::StartRemote(const std::string& name) {
+  return StartWithoutHash(name, &BundleLoader::Download);
+}
+
+bool AssetBundleManager::StartWithoutHash(const std::string& name,
+                                          std::shared_ptr<WaitBundleTask> (BundleLoader::*start)(const std::string&)) {
   if (auto item = Find(name)) {
     AddRef(item);
     return true;
   }
-  auto wait = m_loader.Download(name);
+  auto wait = (m_loader.*start)(name);
   if (!wait) return false;
   auto item = std::make_shared<AssetBundleItem>(this, name);
   item->m_wait = std::move(wait);

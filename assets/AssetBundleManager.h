@@ -131,6 +131,13 @@ class AssetBundleManager {
   std::size_t LoadingCount() const { return m_loading.size(); }
 
  private:
+  // The start both acquires share: true, with the bundle's hash, when a load has to begin; false when the
+  // item is already there (held then has one more reference on it) or can not be acquired (logged).
+  bool BeginAcquire(const std::string& name, const char* caller, std::shared_ptr<AssetBundleItem>& held,
+                    std::string& hash);
+  // A bundle loaded without a hash (the manifest bundle), started by the loader's function given.
+  bool StartWithoutHash(const std::string& name,
+                        std::shared_ptr<WaitBundleTask> (BundleLoader::*start)(const std::string&));
   void Insert(const std::shared_ptr<AssetBundleItem>& item);
   void Erase(const std::shared_ptr<AssetBundleItem>& item);
   bool InDictionary(const std::shared_ptr<AssetBundleItem>& item) const;
