@@ -134,6 +134,15 @@ void AddOrdered(luaL_Buffer* b, const unsigned char* src, std::size_t size, bool
   for (std::size_t i = 0; i < size; ++i) luaL_addchar(b, static_cast<char>(src[little ? i : size - 1 - i]));
 }
 
+// A float or double in the format's order; the bytes it added.
+template <class T>
+std::size_t AddReal(luaL_Buffer* b, T v, bool little) {
+  unsigned char bytes[sizeof v];
+  std::memcpy(bytes, &v, sizeof v);
+  AddOrdered(b, bytes, sizeof v, little == NativeLittle());
+  return sizeof v;
+}
+
 void PackInt(lua_State* L, luaL_Buffer* b, const Item& it, bool little, int arg) {
   lua_Number d = luaL_checknumber(L, arg);
   if (!(d >= -kTwoTo63 && d < kTwoTo64)) luaL_argerror(L, arg, "integer out of range");
@@ -174,22 +183,12 @@ int Pack(lua_State* L) {
         PackInt(L, &b, it, f.little, arg++);
         offset += it.size;
         break;
-      case Kind::Float: {
-        float v = static_cast<float>(luaL_checknumber(L, arg++));
-        unsigned char bytes[sizeof v];
-        std::memcpy(bytes, &v, sizeof v);
-        AddOrdered(&b, bytes, sizeof v, f.little == NativeLittle());
-        offset += sizeof v;
+      case Kind::Float:
+        offset += AddReal(&b, static_cast<float>(luaL_checknumber(L, arg++)), f.little);
         break;
-      }
-      case Kind::Double: {
-        double v = luaL_checknumber(L, arg++);
-        unsigned char bytes[sizeof v];
-        std::memcpy(bytes, &v, sizeof v);
-        AddOrdered(&b, bytes, sizeof v, f.little == NativeLittle());
-        offset += sizeof v;
+      case Kind::Double:
+        offset += AddReal(&b, static_cast<double>(luaL_checknumber(L, arg++)), f.little);
         break;
-      }
       case Kind::ZString: {
         std::size_t len = 0;
         const char* s = luaL_checklstring(L, arg, &len);
@@ -219,6 +218,17 @@ int Pack(lua_State* L) {
 // Reads size bytes at p in the format's order into little-endian form.
 void ReadOrdered(const unsigned char* p, unsigned char* dst, std::size_t size, bool little) {
   for (std::size_t i = 0; i < size; ++i) dst[i] = p[little ? i : size - 1 - i];
+}
+
+// Pushes the float or double at p, stored in the format's order; the bytes it read.
+template <class T>
+std::size_t PushReal(lua_State* L, const unsigned char* p, bool little) {
+  unsigned char bytes[sizeof(T)];
+  ReadOrdered(p, bytes, sizeof bytes, little == NativeLittle());
+  T v;
+  std::memcpy(&v, bytes, sizeof v);
+  lua_pushnumber(L, v);
+  return sizeof v;
 }
 
 void UnpackInt(lua_State* L, const unsigned char* p, const Item& it, bool little) {
@@ -273,28 +283,16 @@ int Unpack(lua_State* L) {
         pos += it.size;
         ++results;
         break;
-      case Kind::Float: {
+      case Kind::Float:
         need(sizeof(float));
-        unsigned char bytes[sizeof(float)];
-        ReadOrdered(data + pos, bytes, sizeof bytes, f.little == NativeLittle());
-        float v;
-        std::memcpy(&v, bytes, sizeof v);
-        lua_pushnumber(L, v);
-        pos += sizeof v;
+        pos += PushReal<float>(L, data + pos, f.little);
         ++results;
         break;
-      }
-      case Kind::Double: {
+      case Kind::Double:
         need(sizeof(double));
-        unsigned char bytes[sizeof(double)];
-        ReadOrdered(data + pos, bytes, sizeof bytes, f.little == NativeLittle());
-        double v;
-        std::memcpy(&v, bytes, sizeof v);
-        lua_pushnumber(L, v);
-        pos += sizeof v;
+        pos += PushReal<double>(L, data + pos, f.little);
         ++results;
         break;
-      }
       case Kind::ZString: {
         const void* zero = std::memchr(data + pos, '\0', len - pos);
         if (!zero) luaL_error(L, "struct: unfinished string in data");
