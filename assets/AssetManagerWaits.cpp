@@ -11,6 +11,22 @@
 
 namespace Kestra {
 
+namespace {
+// Whether the manager still holds, under the name, the item that a wait's starting call acquired. Once it
+// does not (unloaded at once, or everything disposed), a later load of the same name belongs to someone else.
+bool StillHeld(AssetBundleManager* manager, const std::weak_ptr<AssetBundleItem>& item, const std::string& name) {
+  auto mine = item.lock();
+  return mine && manager->Find(name) == mine;
+}
+
+// Gives back the reference the starting call took on the item, once.
+void GiveBack(AssetBundleManager* manager, const std::weak_ptr<AssetBundleItem>& item, bool& released) {
+  if (released) return;
+  released = true;
+  if (manager) manager->Release(item.lock());
+}
+}  // namespace
+
 // ---- WaitLoadObjectFromBundle ----
 
 WaitLoadObjectFromBundle::WaitLoadObjectFromBundle(std::string bundleName, std::string assetName,
@@ -27,18 +43,12 @@ std::shared_ptr<WaitLoadObjectFromBundle> WaitLoadObjectFromBundle::Failed(std::
   return wait;
 }
 
-void WaitLoadObjectFromBundle::ReleaseBundle() {
-  if (m_released) return;
-  m_released = true;
-  if (m_manager) m_manager->Release(m_item.lock());
-}
+void WaitLoadObjectFromBundle::ReleaseBundle() { GiveBack(m_manager, m_item, m_released); }
 
 bool WaitLoadObjectFromBundle::Update() {
   if (HasError() || m_request || !m_manager) return false;
-  auto mine = m_item.lock();
-  if (!mine || m_manager->Find(m_bundleName) != mine) {
-    // The bundle left the manager while it loaded (unloaded at once, or everything was disposed): it will
-    // never be ready, and a later load of the same name belongs to someone else.
+  if (!StillHeld(m_manager, m_item, m_bundleName)) {
+    // The bundle left the manager while it loaded: it will never be ready.
     m_error = Format(AssetManager::kLoadBundleFailed, m_bundleName, m_assetName);
     m_released = true;
     return false;
@@ -79,8 +89,7 @@ bool WaitLoadManifest::keepWaiting() {
   if (!m_installed && m_request && m_request->isDone()) {
     m_installed = true;
     // A load that ended after a dispose installs nothing: the manager has moved on.
-    auto mine = m_item.lock();
-    if (!mine || m_manager->Find(m_bundleName) != mine) return false;
+    if (!StillHeld(m_manager, m_item, m_bundleName)) return false;
     if (auto* manifest = dynamic_cast<engine::AssetBundleManifest*>(m_request->asset())) {
       m_manager->SetManifest(manifest);
     }
@@ -159,11 +168,7 @@ std::shared_ptr<WaitLoadLevelFromBundle> WaitLoadLevelFromBundle::Failed(std::st
   return wait;
 }
 
-void WaitLoadLevelFromBundle::ReleaseBundle() {
-  if (m_released) return;
-  m_released = true;
-  if (m_manager) m_manager->Release(m_item.lock());
-}
+void WaitLoadLevelFromBundle::ReleaseBundle() { GiveBack(m_manager, m_item, m_released); }
 
 void WaitLoadLevelFromBundle::Finish() {
   if (m_finished) return;
@@ -190,8 +195,7 @@ WaitLoadLevelFromBundle::Turn WaitLoadLevelFromBundle::AskTurn() {
 
 bool WaitLoadLevelFromBundle::Update() {
   if (HasError() || m_started || !m_manager) return false;
-  auto mine = m_item.lock();
-  if (!mine || m_manager->Find(assetbundleName) != mine) {
+  if (!StillHeld(m_manager, m_item, assetbundleName)) {
     m_error = Format(AssetManager::kLoadLevelFailed, assetbundleName, levelName);
     m_released = true;
     Finish();
