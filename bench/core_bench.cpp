@@ -60,11 +60,40 @@ void BM_PostTaskFrom4Threads(benchmark::State& state) {
 }
 BENCHMARK(BM_PostTaskFrom4Threads)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The pieces the figures compare, each shared by its separate and its paired benchmark.
+void PostTasks(int& counter) {
+  for (int i = 0; i < kTasks; ++i) Kestra::Scheduler::PostTask([&counter] { ++counter; });
+}
+
+void CallAll(std::vector<std::function<void()>>& fns) {
+  for (auto& f : fns) f();
+  benchmark::ClobberMemory();
+}
+
+// The frame event, which ticks the timers.
+void TickTimers() {
+  Kestra::Scheduler::FrameEvent().Raise([](const std::exception_ptr&) {});
+  benchmark::ClobberMemory();
+}
+
+// 10,000 timers that never fire while they live.
+struct ActiveTimers {
+  std::vector<Kestra::Timer> timers;
+  ActiveTimers() {
+    for (int i = 0; i < kTimers; ++i) timers.push_back(Kestra::Timer::Delay(1e9f, [] {}));
+    engine::Time::s.deltaTime = 0.001f;
+  }
+  ~ActiveTimers() {
+    for (auto& t : timers) t.Dispose();
+    TickTimers();
+  }
+};
+
 void BM_SchedulerRuns10kPostedTasks(benchmark::State& state) {
   World();
   int counter = 0;
   for (auto _ : state) {
-    for (int i = 0; i < kTasks; ++i) Kestra::Scheduler::PostTask([&counter] { ++counter; });
+    PostTasks(counter);
     // Only the step is timed: the main thread's share of the work.
     auto t0 = std::chrono::steady_clock::now();
     RunSchedulerStep();
@@ -77,25 +106,15 @@ BENCHMARK(BM_SchedulerRuns10kPostedTasks)->UseManualTime()->Unit(benchmark::kMic
 void BM_Call10kStdFunctions(benchmark::State& state) {
   int counter = 0;
   std::vector<std::function<void()>> fns(kTasks, [&counter] { ++counter; });
-  for (auto _ : state) {
-    for (auto& f : fns) f();
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) CallAll(fns);
   benchmark::DoNotOptimize(counter);
 }
 BENCHMARK(BM_Call10kStdFunctions)->Unit(benchmark::kMicrosecond);
 
 void BM_Tick10kTimers(benchmark::State& state) {
   World();
-  std::vector<Kestra::Timer> timers;
-  for (int i = 0; i < kTimers; ++i) timers.push_back(Kestra::Timer::Delay(1e9f, [] {}));
-  engine::Time::s.deltaTime = 0.001f;
-  for (auto _ : state) {
-    Kestra::Scheduler::FrameEvent().Raise([](const std::exception_ptr&) {});
-    benchmark::ClobberMemory();
-  }
-  for (auto& t : timers) t.Dispose();
-  Kestra::Scheduler::FrameEvent().Raise([](const std::exception_ptr&) {});
+  ActiveTimers timers;
+  for (auto _ : state) TickTimers();
 }
 BENCHMARK(BM_Tick10kTimers)->Unit(benchmark::kMicrosecond);
 
@@ -168,35 +187,17 @@ void BM_Paired_SchedulerRuns10kPostedTasks_vs_StdFunctions(benchmark::State& sta
   int counter = 0;
   std::vector<std::function<void()>> fns(kTasks, [&counter] { ++counter; });
   kestra_bench::TimePaired(
-      state, [] { RunSchedulerStep(); },
-      [&] {
-        for (auto& f : fns) f();
-        benchmark::ClobberMemory();
-      },
-      kTasks,
-      [&] {
-        for (int i = 0; i < kTasks; ++i) Kestra::Scheduler::PostTask([&counter] { ++counter; });
-      });
+      state, [] { RunSchedulerStep(); }, [&] { CallAll(fns); }, kTasks, [&] { PostTasks(counter); });
   benchmark::DoNotOptimize(counter);
 }
 BENCHMARK(BM_Paired_SchedulerRuns10kPostedTasks_vs_StdFunctions);
 
 void BM_Paired_Tick10kTimers_vs_PlainLoop(benchmark::State& state) {
   World();
-  std::vector<Kestra::Timer> timers;
-  for (int i = 0; i < kTimers; ++i) timers.push_back(Kestra::Timer::Delay(1e9f, [] {}));
-  engine::Time::s.deltaTime = 0.001f;
+  ActiveTimers timers;
   PlainCounters counters;
-  kestra_bench::TimePaired(
-      state,
-      [] {
-        Kestra::Scheduler::FrameEvent().Raise([](const std::exception_ptr&) {});
-        benchmark::ClobberMemory();
-      },
-      [&] { counters.Tick(); }, kTimers);
+  kestra_bench::TimePaired(state, TickTimers, [&] { counters.Tick(); }, kTimers);
   benchmark::DoNotOptimize(counters.fired);
-  for (auto& t : timers) t.Dispose();
-  Kestra::Scheduler::FrameEvent().Raise([](const std::exception_ptr&) {});
 }
 BENCHMARK(BM_Paired_Tick10kTimers_vs_PlainLoop);
 

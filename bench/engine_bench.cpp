@@ -40,6 +40,31 @@ std::vector<Empty*> MakeComponents(int n) {
   return out;
 }
 
+// The loops the figures compare, each shared by its separate and its paired benchmark.
+void CallUpdates(const std::vector<engine::MonoBehaviour*>& base) {
+  for (engine::MonoBehaviour* b : base) b->Update();
+  benchmark::ClobberMemory();
+}
+
+void SumThroughRefs(const std::vector<engine::Ref<Empty>>& refs) {
+  long sum = 0;
+  for (const auto& r : refs)
+    if (Empty* p = r.Get()) sum += p->value;
+  benchmark::DoNotOptimize(sum);
+}
+
+void SumThroughPointers(const std::vector<Empty*>& comps) {
+  long sum = 0;
+  for (Empty* p : comps)
+    if (p) sum += p->value;
+  benchmark::DoNotOptimize(sum);
+}
+
+void CallAll(std::vector<std::function<void()>>& fns) {
+  for (auto& f : fns) f();
+  benchmark::ClobberMemory();
+}
+
 void BM_FrameWith10kEmptyUpdates(benchmark::State& state) {
   auto e = MakeEngine();
   MakeComponents(kCount);
@@ -53,10 +78,7 @@ void BM_Baseline_VirtualCallLoop10k(benchmark::State& state) {
   auto e = MakeEngine();
   auto comps = MakeComponents(kCount);
   std::vector<engine::MonoBehaviour*> base(comps.begin(), comps.end());
-  for (auto _ : state) {
-    for (engine::MonoBehaviour* b : base) b->Update();
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) CallUpdates(base);
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_Baseline_VirtualCallLoop10k);
@@ -65,12 +87,7 @@ void BM_RefTestAndDeref10k(benchmark::State& state) {
   auto e = MakeEngine();
   auto comps = MakeComponents(kCount);
   std::vector<engine::Ref<Empty>> refs(comps.begin(), comps.end());
-  for (auto _ : state) {
-    long sum = 0;
-    for (const auto& r : refs)
-      if (Empty* p = r.Get()) sum += p->value;
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) SumThroughRefs(refs);
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_RefTestAndDeref10k);
@@ -78,12 +95,7 @@ BENCHMARK(BM_RefTestAndDeref10k);
 void BM_Baseline_RawPointerDeref10k(benchmark::State& state) {
   auto e = MakeEngine();
   auto comps = MakeComponents(kCount);
-  for (auto _ : state) {
-    long sum = 0;
-    for (Empty* p : comps)
-      if (p) sum += p->value;
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) SumThroughPointers(comps);
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_Baseline_RawPointerDeref10k);
@@ -113,10 +125,7 @@ void BM_Baseline_Call10kStdFunctions(benchmark::State& state) {
   long counter = 0;
   std::vector<std::function<void()>> fns;
   for (int i = 0; i < kCount; ++i) fns.emplace_back([&counter] { ++counter; });
-  for (auto _ : state) {
-    for (auto& f : fns) f();
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) CallAll(fns);
   benchmark::DoNotOptimize(counter);
   state.SetItemsProcessed(state.iterations() * kCount);
 }
@@ -127,13 +136,7 @@ void BM_Paired_EmptyUpdates_vs_VirtualCallLoop(benchmark::State& state) {
   auto comps = MakeComponents(kCount);
   std::vector<engine::MonoBehaviour*> base(comps.begin(), comps.end());
   e->Step();
-  kestra_bench::TimePaired(
-      state, [&] { e->Step(); },
-      [&] {
-        for (engine::MonoBehaviour* b : base) b->Update();
-        benchmark::ClobberMemory();
-      },
-      kCount);
+  kestra_bench::TimePaired(state, [&] { e->Step(); }, [&] { CallUpdates(base); }, kCount);
 }
 BENCHMARK(BM_Paired_EmptyUpdates_vs_VirtualCallLoop);
 
@@ -141,21 +144,7 @@ void BM_Paired_RefTestAndDeref_vs_RawPointer(benchmark::State& state) {
   auto e = MakeEngine();
   auto comps = MakeComponents(kCount);
   std::vector<engine::Ref<Empty>> refs(comps.begin(), comps.end());
-  kestra_bench::TimePaired(
-      state,
-      [&] {
-        long sum = 0;
-        for (const auto& r : refs)
-          if (Empty* p = r.Get()) sum += p->value;
-        benchmark::DoNotOptimize(sum);
-      },
-      [&] {
-        long sum = 0;
-        for (Empty* p : comps)
-          if (p) sum += p->value;
-        benchmark::DoNotOptimize(sum);
-      },
-      kCount);
+  kestra_bench::TimePaired(state, [&] { SumThroughRefs(refs); }, [&] { SumThroughPointers(comps); }, kCount);
 }
 BENCHMARK(BM_Paired_RefTestAndDeref_vs_RawPointer);
 
@@ -167,13 +156,7 @@ void BM_Paired_Resume10kRoutines_vs_StdFunctions(benchmark::State& state) {
   std::vector<std::function<void()>> fns;
   for (int i = 0; i < kCount; ++i) fns.emplace_back([&counter] { ++counter; });
   e->Step();
-  kestra_bench::TimePaired(
-      state, [&] { e->Step(); },
-      [&] {
-        for (auto& f : fns) f();
-        benchmark::ClobberMemory();
-      },
-      kCount);
+  kestra_bench::TimePaired(state, [&] { e->Step(); }, [&] { CallAll(fns); }, kCount);
   benchmark::DoNotOptimize(counter);
 }
 BENCHMARK(BM_Paired_Resume10kRoutines_vs_StdFunctions);
