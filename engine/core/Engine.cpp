@@ -282,7 +282,7 @@ bool Engine::Resume(RoutineState& s) {
     default:
       break;
   }
-  s.wait = WaitKind::None;
+  // The wait is left as it was: the routine either awaits again, which sets it, or ends.
   resumingNow_.push_back(&s);
   HandleOf(s).resume();
   resumingNow_.pop_back();
@@ -411,7 +411,6 @@ void Engine::ResumeRoutines(WaitKind phase) {
     // deactivated owners were stopped when that happened, so no owner test is needed here.
     if (s->wait == WaitKind::NextFrame) {
       if (frame > s->frame) {
-        // No reset of the wait first: the routine either awaits again, which sets it, or ends.
         passResuming_ = s;
         HandleOf(*s).resume();
         passResuming_ = nullptr;
