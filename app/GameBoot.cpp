@@ -14,7 +14,7 @@
 
 namespace Velk {
 
-KESTRA_REGISTER_TYPE(GameBoot, "Velk.GameBoot", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(GameBoot, "Velk.GameBoot", "ScriptBehaviour") {
   type.Field("bundleName", &GameBoot::bundleName)
       .Field("sceneName", &GameBoot::sceneName)
       .Field("newInterfaceActive", &GameBoot::newInterfaceActive)

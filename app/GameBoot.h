@@ -14,7 +14,7 @@
 
 namespace Velk {
 
-class GameBoot : public engine::MonoBehaviour {
+class GameBoot : public engine::ScriptBehaviour {
  public:
   static constexpr const char* kNewInterfaceActiveKey = "NewInterfaceActive";
   static constexpr const char* kManifestName = "AssetBundle";

@@ -13,7 +13,7 @@
 
 namespace Velk {
 
-KESTRA_REGISTER_TYPE(GameManager, "Velk.GameManager", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(GameManager, "Velk.GameManager", "ScriptBehaviour") {
   type.Field("managers", &GameManager::managers).Methods({"OnResourceInited", "Restart", "StopGame"});
 }
 

@@ -6,7 +6,7 @@ namespace Velk {
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 40) {
   engine::LuaClass<GameManager>(L, "Velk.GameManager")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .StaticMethod("Singleton", &GameManager::Singleton)
       .StaticMethod("IsExisted", &GameManager::IsExisted)
       .Method("OnResourceInited", &GameManager::OnResourceInited)

@@ -11,11 +11,11 @@
 
 namespace Velk {
 
-KESTRA_REGISTER_TYPE(ResidentObjectManager, "Velk.ResidentObjectManager", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(ResidentObjectManager, "Velk.ResidentObjectManager", "ScriptBehaviour") {
   type.Methods({"ResidentObject"});
 }
 
-KESTRA_REGISTER_TYPE(GameObjectPool, "Velk.GameObjectPool", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(GameObjectPool, "Velk.GameObjectPool", "ScriptBehaviour") {
   type.Field("m_AlwaysInPool", &GameObjectPool::m_AlwaysInPool);
   type.Field("defaultPoolStrategy", &GameObjectPool::defaultPoolStrategy);
   type.Field("m_TrashRecycleInterval", &GameObjectPool::m_TrashRecycleInterval);
@@ -23,7 +23,7 @@ KESTRA_REGISTER_TYPE(GameObjectPool, "Velk.GameObjectPool", "MonoBehaviour") {
   type.Members({"poolParent"});
 }
 
-KESTRA_REGISTER_TYPE(PoolStrategyComponent, "Velk.PoolStrategyComponent", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(PoolStrategyComponent, "Velk.PoolStrategyComponent", "ScriptBehaviour") {
   type.Field("Data", &PoolStrategyComponent::Data);
 }
 

@@ -191,7 +191,7 @@ class GameObjectPool : public GameSingleton<GameObjectPool> {
 };
 
 // Placed on an object template to give its pool a strategy.
-class PoolStrategyComponent : public engine::MonoBehaviour {
+class PoolStrategyComponent : public engine::ScriptBehaviour {
  public:
   GameObjectPool::PoolStrategy Data;
 };

@@ -51,7 +51,7 @@ void SetComponentData(PoolStrategyComponent* c, Strategy* s) { c->Data = s ? *s 
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 20) {
   engine::LuaClass<GameObjectPool>(L, "Velk.GameObjectPool")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .StaticMethod("Singleton", &GameObjectPool::Singleton)
       .StaticMethod("IsExisted", &GameObjectPool::IsExisted)
       .Method("RegisterPool", &RegisterById)
@@ -72,10 +72,10 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 20) {
       .Property("CacheMinCount", &Strategy::CacheMinCount)
       .Property("PoolReleaseTime", &Strategy::PoolReleaseTime);
   engine::LuaClass<PoolStrategyComponent>(L, "Velk.PoolStrategyComponent")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .Property("Data", &ComponentData, &SetComponentData);
   engine::LuaClass<ResidentObjectManager>(L, "Velk.ResidentObjectManager")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .StaticMethod("Singleton", &ResidentObjectManager::Singleton)
       .Method("ResidentObject", &ResidentObjectManager::ResidentObject);
   engine::LuaClass<F>(L, "Velk.GameObjectPoolFunction")

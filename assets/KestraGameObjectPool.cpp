@@ -7,7 +7,7 @@
 
 namespace Kestra {
 
-KESTRA_REGISTER_TYPE(GameObjectPool, "Kestra.GameObjectPool", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(GameObjectPool, "Kestra.GameObjectPool", "ScriptBehaviour") {
   type.Methods({"Spawn", "Free"});
   type.Members({"AssetCahces", "ObjectCaches"});
 }

@@ -8,7 +8,7 @@
 
 namespace Kestra {
 
-KESTRA_REGISTER_TYPE(PoolStrategy, "Kestra.PoolStrategy", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(PoolStrategy, "Kestra.PoolStrategy", "ScriptBehaviour") {
   type.Field("prefabReleaseAfterFree", &PoolStrategy::prefabReleaseAfterFree);
   type.Field("instanceReleaseAfterFree", &PoolStrategy::instanceReleaseAfterFree);
   type.Field("instancePoolCount", &PoolStrategy::instancePoolCount);

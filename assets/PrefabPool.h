@@ -25,7 +25,7 @@ namespace Kestra {
 class Logger;
 
 // Placed on a template: how long its pooled forms live. Its copies on instances carry their own values.
-class PoolStrategy : public engine::MonoBehaviour {
+class PoolStrategy : public engine::ScriptBehaviour {
  public:
   static constexpr float kDefaultPrefabReleaseAfterFree = 120.0f;
   static constexpr float kDefaultInstanceReleaseAfterFree = 60.0f;

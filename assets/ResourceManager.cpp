@@ -15,7 +15,7 @@
 
 namespace Velk {
 
-KESTRA_REGISTER_TYPE(ResourceManager, "Velk.ResourceManager", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(ResourceManager, "Velk.ResourceManager", "ScriptBehaviour") {
   type.Field("residentBundleNames", &ResourceManager::residentBundleNames);
   type.Field("normalLoadMaxCount", &ResourceManager::normalLoadMaxCount);
   type.Field("freeLoadMaxCount", &ResourceManager::freeLoadMaxCount);

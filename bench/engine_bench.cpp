@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kCount = 10000;
 
-class Empty : public engine::MonoBehaviour {
+class Empty : public engine::ScriptBehaviour {
  public:
   int value = 1;
   __attribute__((noinline)) void Update() override { asm volatile(""); }
@@ -41,8 +41,8 @@ std::vector<Empty*> MakeComponents(int n) {
 }
 
 // The loops the figures compare, each shared by its separate and its paired benchmark.
-void CallUpdates(const std::vector<engine::MonoBehaviour*>& base) {
-  for (engine::MonoBehaviour* b : base) b->Update();
+void CallUpdates(const std::vector<engine::ScriptBehaviour*>& base) {
+  for (engine::ScriptBehaviour* b : base) b->Update();
   benchmark::ClobberMemory();
 }
 
@@ -77,7 +77,7 @@ BENCHMARK(BM_FrameWith10kEmptyUpdates);
 void BM_Baseline_VirtualCallLoop10k(benchmark::State& state) {
   auto e = MakeEngine();
   auto comps = MakeComponents(kCount);
-  std::vector<engine::MonoBehaviour*> base(comps.begin(), comps.end());
+  std::vector<engine::ScriptBehaviour*> base(comps.begin(), comps.end());
   for (auto _ : state) CallUpdates(base);
   state.SetItemsProcessed(state.iterations() * kCount);
 }
@@ -109,7 +109,7 @@ engine::Routine Forever(long* counter) {
 
 void BM_Resume10kRoutines(benchmark::State& state) {
   auto e = MakeEngine();
-  auto* host = engine::GameObject::Create("host")->AddComponent<engine::MonoBehaviour>();
+  auto* host = engine::GameObject::Create("host")->AddComponent<engine::ScriptBehaviour>();
   long counter = 0;
   const int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) host->StartCoroutine(Forever(&counter));
@@ -134,7 +134,7 @@ BENCHMARK(BM_Baseline_Call10kStdFunctions);
 void BM_Paired_EmptyUpdates_vs_VirtualCallLoop(benchmark::State& state) {
   auto e = MakeEngine();
   auto comps = MakeComponents(kCount);
-  std::vector<engine::MonoBehaviour*> base(comps.begin(), comps.end());
+  std::vector<engine::ScriptBehaviour*> base(comps.begin(), comps.end());
   e->Step();
   kestra_bench::TimePaired(state, [&] { e->Step(); }, [&] { CallUpdates(base); }, kCount);
 }
@@ -150,7 +150,7 @@ BENCHMARK(BM_Paired_RefTestAndDeref_vs_RawPointer);
 
 void BM_Paired_Resume10kRoutines_vs_StdFunctions(benchmark::State& state) {
   auto e = MakeEngine();
-  auto* host = engine::GameObject::Create("host")->AddComponent<engine::MonoBehaviour>();
+  auto* host = engine::GameObject::Create("host")->AddComponent<engine::ScriptBehaviour>();
   long counter = 0;
   for (int i = 0; i < kCount; ++i) host->StartCoroutine(Forever(&counter));
   std::vector<std::function<void()>> fns;

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kLoop = 1000;  // calls per Lua loop
 
-class Counter : public engine::MonoBehaviour {
+class Counter : public engine::ScriptBehaviour {
  public:
   double total = 0;
   __attribute__((noinline)) double Add(double a, double b) {
@@ -71,7 +71,7 @@ struct World {
     lua = manager->lua.get();
     lua_State* L = lua->L();
     engine::LuaClass<Counter>(L, "Counter")
-        .Base<engine::MonoBehaviour>()
+        .Base<engine::ScriptBehaviour>()
         .Method<&Counter::Add>("Add")
         .Method<&Counter::Self>("Self")
         .RawMethod("AddByHand", &AddByHand);

@@ -32,22 +32,22 @@ long long RssKiB() {
   return resident * 4;
 }
 
-class Spin : public engine::MonoBehaviour {
+class Spin : public engine::ScriptBehaviour {
  public:
   float speed = 1;
   engine::Vector3 axis{0, 1, 0};
 };
-class Label : public engine::MonoBehaviour {
+class Label : public engine::ScriptBehaviour {
  public:
   int id = 0;
   std::string text = "label";
 };
 
-KESTRA_REGISTER_TYPE(Spin, "Bench.Spin", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(Spin, "Bench.Spin", "ScriptBehaviour") {
   type.Field("speed", &Spin::speed);
   type.Field("axis", &Spin::axis);
 }
-KESTRA_REGISTER_TYPE(Label, "Bench.Label", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(Label, "Bench.Label", "ScriptBehaviour") {
   type.Field("id", &Label::id);
   type.Field("text", &Label::text);
 }

@@ -105,7 +105,7 @@ float DevHelper::EndTimeSample() {
 
 engine::GameObject* DevHelper::GetiagnosticsSystemObj() { return s_diagnosticsObject.Get(); }
 
-KESTRA_REGISTER_TYPE(DevHelper, "Velk.DevHelper", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(DevHelper, "Velk.DevHelper", "ScriptBehaviour") {
   type.Methods({"SendGM", "DisConnectGameServer", "EnterFB", "SendLeaveFB", "OnEnterRoom", "SendTestPathFinding",
                 "CallTableFunc", "BeginTimeSample", "EndTimeSample", "GetiagnosticsSystemObj"});
 }

@@ -60,7 +60,7 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kFramework) {
 
   using Velk::DevHelper;
   engine::LuaClass<DevHelper>(L, "Velk.DevHelper")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .StaticMethod("Singleton", &DevHelper::Singleton)
       .StaticMethod("GetiagnosticsSystemObj", &DevHelper::GetiagnosticsSystemObj)
       .Method("SendGM", &DevHelper::SendGM)

@@ -102,7 +102,7 @@ MersenneTwister& MersenneTwisterFunction::Shared() {
 void MersenneTwisterFunction::Initialize(uint32_t seed) { Shared().Initialize(seed); }
 uint32_t MersenneTwisterFunction::ExtractU32() { return Shared().ExtractU32(); }
 
-KESTRA_REGISTER_TYPE(DataHolder, "DorvFramework.DataHolder", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(DataHolder, "DorvFramework.DataHolder", "ScriptBehaviour") {
   type.Field("strData", &DataHolder::strData);
 }
 
@@ -134,4 +134,4 @@ uint32_t MersenneTwister::ExtractU32() {
   return y;
 }
 
-KESTRA_REGISTER_TYPE(MersenneTwister, "MersenneTwister", "MonoBehaviour") {}
+KESTRA_REGISTER_TYPE(MersenneTwister, "MersenneTwister", "ScriptBehaviour") {}

@@ -13,7 +13,7 @@
 
 namespace DorvFramework {
 
-class DataHolder : public engine::MonoBehaviour {
+class DataHolder : public engine::ScriptBehaviour {
  public:
   class StringDic : public Kestra::SerializableDictionary<std::string, std::string> {};
   StringDic strData;
@@ -47,7 +47,7 @@ class ToLuaAccelerator {
 }  // namespace DorvFramework
 
 // MT19937 with the standard parameters.
-class MersenneTwister : public engine::MonoBehaviour {
+class MersenneTwister : public engine::ScriptBehaviour {
  public:
   const uint32_t N = 624, M = 397, R = 31, A = 0x9908B0DF, F = 1812433253, U = 11, S = 7, B = 0x9D2C5680, T = 15,
                  C = 0xEFC60000, L = 18, MASK_LOWER = 0x7FFFFFFF, MASK_UPPER = 0x80000000;

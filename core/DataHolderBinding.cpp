@@ -10,7 +10,7 @@ std::nullptr_t Null() { return nullptr; }
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework) {
   engine::LuaClass<DataHolder>(L, "DorvFramework.DataHolder")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .Method("GetStr", &DataHolder::GetStr)
       .Method("SetStr", &DataHolder::SetStr);
   engine::LuaClass<DataHolderFunction>(L, "DorvFramework.DataHolderFunction")

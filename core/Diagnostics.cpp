@@ -438,7 +438,7 @@ void DiagnosticsMemoryProfiler::DrawTab() {
   anchor = DiagnosticsGUI::Anchor(anchor, "Memory Anchor: ");
   dockFontSize = static_cast<int>(DiagnosticsGUI::SliderLabel(static_cast<float>(dockFontSize), "Dock Font Size", 5, 25));
   dockTotalMemory = DiagnosticsGUI::Toggle(dockTotalMemory, "Dock Total Memory: ");
-  dockManagedMemory = DiagnosticsGUI::Toggle(dockManagedMemory, "Dock Mono Memory: ");
+  dockManagedMemory = DiagnosticsGUI::Toggle(dockManagedMemory, "Dock Managed Heap Memory: ");
 }
 
 // ---- log window ----
@@ -672,7 +672,7 @@ void DiagnosticsSystem::OnDestroy() {
   if (s_instance.Get() == this) s_instance.Reset();
 }
 
-KESTRA_REGISTER_TYPE(DiagnosticsSystem, "Kestra.DiagnosticsSystem", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(DiagnosticsSystem, "Kestra.DiagnosticsSystem", "ScriptBehaviour") {
   type.Field("hotKeys", &DiagnosticsSystem::hotKeys).Field("hotSpots", &DiagnosticsSystem::hotSpots);
 }
 

@@ -210,7 +210,7 @@ class DiagnosticsDock {
   std::vector<DiagnosticsDockItem*> items_;
 };
 
-class DiagnosticsSystem : public engine::MonoBehaviour {
+class DiagnosticsSystem : public engine::ScriptBehaviour {
  public:
   static DiagnosticsSystem* Instance();
   DiagnosticsSystem();

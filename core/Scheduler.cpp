@@ -198,8 +198,8 @@ void CustomYieldActionHandler::Update() {
 
 }  // namespace Kestra
 
-KESTRA_REGISTER_TYPE(Kestra::Scheduler, "Kestra.Scheduler", "MonoBehaviour") {}
-KESTRA_REGISTER_TYPE(Pellux::Scheduler, "Pellux.Scheduler", "MonoBehaviour") {}
+KESTRA_REGISTER_TYPE(Kestra::Scheduler, "Kestra.Scheduler", "ScriptBehaviour") {}
+KESTRA_REGISTER_TYPE(Pellux::Scheduler, "Pellux.Scheduler", "ScriptBehaviour") {}
 
 // ---- Pellux::Scheduler ----
 

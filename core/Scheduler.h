@@ -70,7 +70,7 @@ void MulticastAction::Raise(OnError&& onError) {
   if (--raising_ == 0 && dirty_) Compact();
 }
 
-class Scheduler final : public engine::MonoBehaviour {
+class Scheduler final : public engine::ScriptBehaviour {
  public:
   // Makes the scheduler's object when it does not exist (see the top of this file).
   static void CreateAtStart();
@@ -129,7 +129,7 @@ class CustomYieldActionHandler {
 
 namespace Pellux {
 
-class Scheduler final : public engine::MonoBehaviour {
+class Scheduler final : public engine::ScriptBehaviour {
  public:
   // Made on first read, on an object named "Scheduler" kept across scene loads; null with no engine.
   static Scheduler* Instance();

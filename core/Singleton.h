@@ -35,7 +35,7 @@ class Singleton {
 };
 
 template <class T>
-class ComponentSingleton : public engine::MonoBehaviour {
+class ComponentSingleton : public engine::ScriptBehaviour {
  public:
   static T* Instance() {
     CheckInstance();
@@ -67,7 +67,7 @@ class ComponentSingleton : public engine::MonoBehaviour {
 namespace Velk {
 
 template <class T>
-class GameSingleton : public engine::MonoBehaviour {
+class GameSingleton : public engine::ScriptBehaviour {
  public:
   // The registered instance, or null; never creates one.
   static T* Singleton() { return s_Singleton.Get(); }

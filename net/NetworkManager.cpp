@@ -36,7 +36,7 @@ struct engine::FieldTraits<Velk::NetworkManagerDic> {
   }
 };
 
-KESTRA_REGISTER_TYPE(Velk::NetworkManager, "Velk.NetworkManager", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(Velk::NetworkManager, "Velk.NetworkManager", "ScriptBehaviour") {
   type.Field("m_recvCfgList", &Velk::NetworkManager::m_recvCfgList);
   type.Methods({"connectAsyn", "send", "disconnect", "setConnectHandler", "setDisconnectHandler", "setRecvHandler",
                 "SetEncrypKey", "OnInit", "Unload"});

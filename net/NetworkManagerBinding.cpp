@@ -23,7 +23,7 @@ bool Send(NetworkManager* m, uint32_t netId, int msgType, engine::LuaByteBuffer 
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 10) {
   engine::LuaClass<NetworkManager>(L, "Velk.NetworkManager")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .StaticMethod("Singleton", &NetworkManager::Singleton)
       .Method("connectAsyn", &NetworkManager::connectAsyn)
       .Method("send", &Send)

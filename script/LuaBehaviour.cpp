@@ -5,7 +5,7 @@
 
 namespace Velk {
 
-KESTRA_REGISTER_TYPE(LuaBehaviour, "Velk.LuaBehaviour", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(LuaBehaviour, "Velk.LuaBehaviour", "ScriptBehaviour") {
   type.Field("m_Name", &LuaBehaviour::m_Name);
   type.Methods({"OnInit"});
 }

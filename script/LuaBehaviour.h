@@ -8,7 +8,7 @@
 
 namespace Velk {
 
-class LuaBehaviour : public engine::MonoBehaviour {
+class LuaBehaviour : public engine::ScriptBehaviour {
  public:
   std::string m_Name;
   engine::LuaFunctionRef m_OnStart;

@@ -6,7 +6,7 @@ namespace Velk {
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework) {
   engine::LuaClass<LuaBehaviour>(L, "Velk.LuaBehaviour")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .Method("OnInit", static_cast<void (LuaBehaviour::*)(engine::LuaFunctionRef)>(&LuaBehaviour::OnInit))
       .Method("OnInit", static_cast<void (LuaBehaviour::*)(const std::string&)>(&LuaBehaviour::OnInit));
   engine::LuaClass<LuaViewBehaviour>(L, "Velk.LuaViewBehaviour").Base<LuaBehaviour>();

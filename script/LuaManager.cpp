@@ -10,7 +10,7 @@
 
 namespace Velk {
 
-KESTRA_REGISTER_TYPE(LuaManager, "Velk.LuaManager", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(LuaManager, "Velk.LuaManager", "ScriptBehaviour") {
   type.Field("luaBundlePrefix", &LuaManager::luaBundlePrefix);
   type.Field("assetNamePrefix", &LuaManager::assetNamePrefix);
 }

@@ -6,7 +6,7 @@ namespace Velk {
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework) {
   engine::LuaClass<LuaManager>(L, "Velk.LuaManager")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .StaticMethod("Singleton", &LuaManager::Singleton)
       .Method("InitStart", &LuaManager::InitStart)
       .Method("DoFile", &LuaManager::DoFile)

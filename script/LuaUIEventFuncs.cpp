@@ -21,7 +21,7 @@ uikit::VectorDelegate DragTo(engine::LuaFunctionRef fn, engine::GameObject* obj)
 
 namespace Velk {
 
-KESTRA_REGISTER_TYPE(LuaUIEventFuncs, "Velk.LuaUIEventFuncs", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(LuaUIEventFuncs, "Velk.LuaUIEventFuncs", "ScriptBehaviour") {
   type.Field("NeedClick", &LuaUIEventFuncs::NeedClick);
   type.Field("NeedPress", &LuaUIEventFuncs::NeedPress);
   type.Field("NeedDrag", &LuaUIEventFuncs::NeedDrag);

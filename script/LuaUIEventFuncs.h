@@ -9,7 +9,7 @@
 
 namespace Velk {
 
-class LuaUIEventFuncs : public engine::MonoBehaviour {
+class LuaUIEventFuncs : public engine::ScriptBehaviour {
  public:
   bool NeedClick = false;
   bool NeedPress = false;

@@ -6,7 +6,7 @@ namespace Velk {
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework) {
   engine::LuaClass<LuaUIEventFuncs>(L, "Velk.LuaUIEventFuncs")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .Field("NeedClick", &LuaUIEventFuncs::NeedClick)
       .Field("NeedPress", &LuaUIEventFuncs::NeedPress)
       .Field("NeedDrag", &LuaUIEventFuncs::NeedDrag)

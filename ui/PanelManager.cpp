@@ -5,7 +5,7 @@
 
 namespace Velk {
 
-KESTRA_REGISTER_TYPE(PanelManager, "Velk.PanelManager", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(PanelManager, "Velk.PanelManager", "ScriptBehaviour") {
   type.Field("uiCamera", &PanelManager::uiCamera);
   type.Field("cacheChsfonts", &PanelManager::cacheChsfonts);
   type.Field("fontCacheChs", &PanelManager::fontCacheChs);

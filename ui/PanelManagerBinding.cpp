@@ -6,7 +6,7 @@ namespace Velk {
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 10) {
   engine::LuaClass<PanelManager>(L, "Velk.PanelManager")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .StaticMethod("Singleton", &PanelManager::Singleton)
       .StaticMethod("IsExisted", &PanelManager::IsExisted)
       .StaticMethod("GetScreenScale", &PanelManager::GetScreenScale)

@@ -42,7 +42,7 @@ bool Behaviour::isActiveAndEnabled() const {
   return enabled_ && gameObject() && gameObject()->activeInHierarchy();
 }
 
-Coroutine MonoBehaviour::StartCoroutine(Routine routine) {
+Coroutine ScriptBehaviour::StartCoroutine(Routine routine) {
   if (!gameObject() || !gameObject()->activeInHierarchy()) {
     Debug::LogError("Coroutine couldn't be started because the the game object '" + name() + "' is inactive!");
     return {};
@@ -50,11 +50,11 @@ Coroutine MonoBehaviour::StartCoroutine(Routine routine) {
   return Engine::Get().StartRoutine(this, std::move(routine));
 }
 
-void MonoBehaviour::StopCoroutine(const Coroutine& handle) {
+void ScriptBehaviour::StopCoroutine(const Coroutine& handle) {
   if (auto* e = Engine::Current()) e->StopRoutine(handle);
 }
 
-void MonoBehaviour::StopAllCoroutines() {
+void ScriptBehaviour::StopAllCoroutines() {
   if (auto* e = Engine::Current()) e->StopRoutinesOf(this);
 }
 

@@ -23,7 +23,7 @@ enum CallbackBits : uint32_t {
 
 class Component : public Object {
   friend class Behaviour;
-  friend class MonoBehaviour;
+  friend class ScriptBehaviour;
  public:
   Component();
   ~Component() override;
@@ -68,7 +68,7 @@ class Behaviour : public Component {
 };
 
 // The base of scripted components: lifecycle callbacks and frame routines.
-class MonoBehaviour : public Behaviour {
+class ScriptBehaviour : public Behaviour {
  public:
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -98,12 +98,12 @@ class MonoBehaviour : public Behaviour {
 // Which of the per-frame callbacks T overrides, read from the types of its member pointers.
 template <class T>
 constexpr uint32_t CallbackMaskOf() {
-  if constexpr (std::is_base_of_v<MonoBehaviour, T>) {
+  if constexpr (std::is_base_of_v<ScriptBehaviour, T>) {
     uint32_t m = 0;
-    if (!std::is_same_v<decltype(&T::FixedUpdate), void (MonoBehaviour::*)()>) m |= kCallFixedUpdate;
-    if (!std::is_same_v<decltype(&T::Update), void (MonoBehaviour::*)()>) m |= kCallUpdate;
-    if (!std::is_same_v<decltype(&T::LateUpdate), void (MonoBehaviour::*)()>) m |= kCallLateUpdate;
-    if (!std::is_same_v<decltype(&T::OnGUI), void (MonoBehaviour::*)()>) m |= kCallOnGUI;
+    if (!std::is_same_v<decltype(&T::FixedUpdate), void (ScriptBehaviour::*)()>) m |= kCallFixedUpdate;
+    if (!std::is_same_v<decltype(&T::Update), void (ScriptBehaviour::*)()>) m |= kCallUpdate;
+    if (!std::is_same_v<decltype(&T::LateUpdate), void (ScriptBehaviour::*)()>) m |= kCallLateUpdate;
+    if (!std::is_same_v<decltype(&T::OnGUI), void (ScriptBehaviour::*)()>) m |= kCallOnGUI;
     return m;
   } else {
     return 0;

@@ -69,7 +69,7 @@ void Engine::LogCurrentException(const char* where) {
 
 void Engine::WakeComponent(Component* c) {
   if (!c->IsAlive() || c->destroying_) return;
-  auto* mb = dynamic_cast<MonoBehaviour*>(c);
+  auto* mb = dynamic_cast<ScriptBehaviour*>(c);
   if (!c->awoken_) {
     c->awoken_ = true;
     if (mb) Guard([&] { mb->Awake(); });
@@ -100,7 +100,7 @@ void Engine::OnBecameInactive(GameObject* go) {
   Ref<GameObject> keep(go);
   for (size_t i = 0; i < go->components_.size() && keep; ++i) {
     Component* c = go->components_[i].get();
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) {
+    if (auto* mb = dynamic_cast<ScriptBehaviour*>(c)) {
       StopRoutinesOf(mb);
       if (mb->enabledCalled_) DisableBehaviour(mb);
     } else if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabledCalled_) {
@@ -118,7 +118,7 @@ void Engine::OnBecameInactive(GameObject* go) {
 void Engine::EnableBehaviour(Behaviour* b) {
   if (b->enabledCalled_) return;
   b->enabledCalled_ = true;
-  if (auto* mb = dynamic_cast<MonoBehaviour*>(b)) {
+  if (auto* mb = dynamic_cast<ScriptBehaviour*>(b)) {
     AddToLists(mb);
     Guard([&] { mb->OnEnable(); });
     if (mb->IsAlive() && !mb->started_ && !mb->startQueued_) {
@@ -131,13 +131,13 @@ void Engine::EnableBehaviour(Behaviour* b) {
 void Engine::DisableBehaviour(Behaviour* b) {
   if (!b->enabledCalled_) return;
   b->enabledCalled_ = false;
-  if (auto* mb = dynamic_cast<MonoBehaviour*>(b)) {
+  if (auto* mb = dynamic_cast<ScriptBehaviour*>(b)) {
     RemoveFromLists(mb);
     Guard([&] { mb->OnDisable(); });
   }
 }
 
-void Engine::AddToLists(MonoBehaviour* b) {
+void Engine::AddToLists(ScriptBehaviour* b) {
   for (int p = 0; p < 4; ++p) {
     if (!(b->callbackMask_ & (1u << p)) || b->loopSlot_[p] >= 0) continue;
     b->loopSlot_[p] = static_cast<int>(lists_[p].size());
@@ -146,7 +146,7 @@ void Engine::AddToLists(MonoBehaviour* b) {
   }
 }
 
-void Engine::RemoveFromLists(MonoBehaviour* b) {
+void Engine::RemoveFromLists(ScriptBehaviour* b) {
   for (int p = 0; p < 4; ++p) {
     int slot = b->loopSlot_[p];
     if (slot < 0) continue;
@@ -170,7 +170,7 @@ void Engine::DestroyComponentNow(Component* c) {
     return;
   }
   c->destroying_ = true;
-  if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) {
+  if (auto* mb = dynamic_cast<ScriptBehaviour*>(c)) {
     StopRoutinesOf(mb);
     if (mb->enabledCalled_) DisableBehaviour(mb);
     RemoveFromLists(mb);
@@ -203,11 +203,11 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
   for (auto& c : comps) {
     auto* b = dynamic_cast<Behaviour*>(c.Get());
     if (!b) continue;
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(b)) StopRoutinesOf(mb);
+    if (auto* mb = dynamic_cast<ScriptBehaviour*>(b)) StopRoutinesOf(mb);
     if (b->enabledCalled_) DisableBehaviour(b);
   }
   for (auto& c : comps) {
-    auto* mb = dynamic_cast<MonoBehaviour*>(c.Get());
+    auto* mb = dynamic_cast<ScriptBehaviour*>(c.Get());
     if (!mb) continue;
     RemoveFromLists(mb);
     mb->destroying_ = true;
@@ -230,7 +230,7 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
 // A routine's hot state lives at the start of its coroutine frame, its wait data in its token; the wait lists
 // hold state pointers. A routine that ended has its frame freed at once and its list entry nulled.
 
-Coroutine Engine::StartRoutine(MonoBehaviour* owner, Routine routine) {
+Coroutine Engine::StartRoutine(ScriptBehaviour* owner, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
   RoutineState& s = h.promise();
@@ -241,7 +241,7 @@ Coroutine Engine::StartRoutine(MonoBehaviour* owner, Routine routine) {
   s.token = &t;
   t.ownerRaw = owner;
   if (owner) {
-    t.owner = Ref<MonoBehaviour>(owner);
+    t.owner = Ref<ScriptBehaviour>(owner);
     owner->routineCount_++;
   }
   // Runs at once up to its first wait, as the engine does.
@@ -323,7 +323,7 @@ void Engine::StopRoutine(const Coroutine& c) {
   Stop(*t->state);
 }
 
-void Engine::StopRoutinesOf(MonoBehaviour* owner) {
+void Engine::StopRoutinesOf(ScriptBehaviour* owner) {
   if (!owner || owner->routineCount_ <= 0) return;
   for (uint8_t id = 0; id < 4; ++id) {
     auto& list = ListAt(id);
@@ -454,7 +454,7 @@ void Engine::RunList(Phase phase) {
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     if (!started[i]) continue;
-    MonoBehaviour* b = list[i];
+    ScriptBehaviour* b = list[i];
     if (!b) continue;
     try {
       switch (phase) {
@@ -483,10 +483,10 @@ void Engine::RunList(Phase phase) {
 
 void Engine::RunStarts() {
   if (startQueue_.empty()) return;
-  std::vector<Ref<MonoBehaviour>> queue;
+  std::vector<Ref<ScriptBehaviour>> queue;
   queue.swap(startQueue_);
   for (auto& r : queue) {
-    MonoBehaviour* b = r.Get();
+    ScriptBehaviour* b = r.Get();
     if (!b) continue;
     b->startQueued_ = false;
     if (b->started_ || !b->enabledCalled_) continue;
@@ -578,15 +578,15 @@ void Engine::RunFrames(int n) {
 void Engine::NotifyQuit() {
   if (quitNotified_) return;
   quitNotified_ = true;
-  std::vector<Ref<MonoBehaviour>> all;
+  std::vector<Ref<ScriptBehaviour>> all;
   for (Scene* s : scenes_->loadedScenes())
     for (GameObject* root : s->GetRootGameObjects())
-      for (auto* mb : root->GetComponentsInChildren<MonoBehaviour>(true)) all.emplace_back(mb);
+      for (auto* mb : root->GetComponentsInChildren<ScriptBehaviour>(true)) all.emplace_back(mb);
   if (Scene* d = SceneManager::DontDestroyOnLoadScene())
     for (GameObject* root : d->GetRootGameObjects())
-      for (auto* mb : root->GetComponentsInChildren<MonoBehaviour>(true)) all.emplace_back(mb);
+      for (auto* mb : root->GetComponentsInChildren<ScriptBehaviour>(true)) all.emplace_back(mb);
   for (auto& r : all)
-    if (MonoBehaviour* mb = r.Get(); mb && mb->awoken_) Guard([&] { mb->OnApplicationQuit(); });
+    if (ScriptBehaviour* mb = r.Get(); mb && mb->awoken_) Guard([&] { mb->OnApplicationQuit(); });
 }
 
 int Engine::AddRenderHook(std::function<void()> hook) {

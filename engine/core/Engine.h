@@ -72,9 +72,9 @@ class Engine {
   void Guard(F&& f);
 
   // Frame routines.
-  Coroutine StartRoutine(MonoBehaviour* owner, Routine routine);
+  Coroutine StartRoutine(ScriptBehaviour* owner, Routine routine);
   void StopRoutine(const Coroutine& c);
-  void StopRoutinesOf(MonoBehaviour* owner);
+  void StopRoutinesOf(ScriptBehaviour* owner);
   size_t runningRoutines() const;
 
   static void LogCurrentException(const char* where);
@@ -83,8 +83,8 @@ class Engine {
   enum Phase { kFixed = 0, kUpdate = 1, kLate = 2, kGui = 3 };
   void RunFrame();
   void RunList(Phase phase);
-  void AddToLists(MonoBehaviour* b);
-  void RemoveFromLists(MonoBehaviour* b);
+  void AddToLists(ScriptBehaviour* b);
+  void RemoveFromLists(ScriptBehaviour* b);
   void RunStarts();
   void ResumeRoutines(WaitKind kind);
   std::vector<RoutineState*>& ListAt(uint8_t id) { return id < 3 ? waiting_[id] : newRoutines_; }
@@ -102,12 +102,12 @@ class Engine {
   EngineOptions options_;
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<SceneManager> scenes_;
-  std::vector<MonoBehaviour*> lists_[4];
+  std::vector<ScriptBehaviour*> lists_[4];
   // Beside each list entry: 1 once its component has started. A pass reads these bytes instead of each
   // component's own flag, which lies on a cache line of the object that the call does not need.
   std::vector<std::uint8_t> listStarted_[4];
   bool listDirty_[4] = {false, false, false, false};
-  std::vector<Ref<MonoBehaviour>> startQueue_;
+  std::vector<Ref<ScriptBehaviour>> startQueue_;
   // Frame waits, fixed-step waits, end-of-frame waits; then the routines parked during a pass (list 3).
   // Each routine knows its list and index, so a routine that ends leaves a null entry behind at once and
   // a pass never reads the state of a routine that is gone.

@@ -19,7 +19,7 @@
 
 namespace engine {
 
-class MonoBehaviour;
+class ScriptBehaviour;
 
 class CustomYieldInstruction {
  public:
@@ -123,9 +123,9 @@ struct RoutineToken {
   RoutineState* state = nullptr;  // null once the routine ended
   bool finished = false;
   double until = 0;  // Seconds / RealSeconds
-  MonoBehaviour* ownerRaw = nullptr;
+  ScriptBehaviour* ownerRaw = nullptr;
   CustomYieldInstruction* custom = nullptr;
-  Ref<MonoBehaviour> owner;
+  Ref<ScriptBehaviour> owner;
   std::shared_ptr<CustomYieldInstruction> customKeep;
   std::shared_ptr<AsyncOperation> op;
   std::shared_ptr<RoutineToken> inner;

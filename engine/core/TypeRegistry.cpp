@@ -136,7 +136,7 @@ std::vector<std::string> FieldReader::Resolve() {
 // The engine's own types.
 KESTRA_REGISTER_TYPE(Component, "Component", "Object") {}
 KESTRA_REGISTER_TYPE(Behaviour, "Behaviour", "Component") {}
-KESTRA_REGISTER_TYPE(MonoBehaviour, "MonoBehaviour", "Behaviour") {
+KESTRA_REGISTER_TYPE(ScriptBehaviour, "ScriptBehaviour", "Behaviour") {
   type.Methods({"StartCoroutine", "StopCoroutine", "StopAllCoroutines"});
 }
 KESTRA_REGISTER_TYPE(Transform, "Transform", "Component") {

@@ -117,7 +117,7 @@ TypeBuilder<T> TypeRegistry::Register(const std::string& name, const std::string
 }  // namespace engine
 
 // Registers a type from a source file:
-//   KESTRA_REGISTER_TYPE(Velk::GameBoot, "Velk.GameBoot", "MonoBehaviour") {
+//   KESTRA_REGISTER_TYPE(Velk::GameBoot, "Velk.GameBoot", "ScriptBehaviour") {
 //     type.Field("bundleName", &Velk::GameBoot::bundleName);
 //   }
 #define KESTRA_CONCAT_INNER(a, b) a##b

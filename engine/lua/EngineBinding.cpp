@@ -46,7 +46,7 @@ KESTRA_LUA_BINDING(LuaBinder::kEngineBase) {
       .Base<Component>()
       .Property("enabled", &Behaviour::enabled, &Behaviour::set_enabled)
       .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
-  LuaClass<MonoBehaviour>(L, "MonoBehaviour").Base<Behaviour>();
+  LuaClass<ScriptBehaviour>(L, "ScriptBehaviour").Base<Behaviour>();
   LuaClass<Debug>(L, "Debug")
       .StaticMethod("Log", &Log)
       .StaticMethod("LogWarning", &LogWarning)

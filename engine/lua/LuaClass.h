@@ -3,7 +3,7 @@
 // file beside the class (XxxBinding.cpp):
 //
 //   LuaClass<Velk::LuaManager>(L, "Velk.LuaManager")
-//       .Base<engine::MonoBehaviour>()           // bases first: their members are copied in
+//       .Base<engine::ScriptBehaviour>()           // bases first: their members are copied in
 //       .Method("DoFile", &Velk::LuaManager::DoFile)
 //       .Method("Add", &Foo::AddInt).Method("Add", &Foo::AddVec)   // overloads: by count, then kind
 //       .Property("Name", &Foo::name, &Foo::set_name)

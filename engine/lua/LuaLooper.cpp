@@ -6,7 +6,7 @@
 
 namespace engine {
 
-KESTRA_REGISTER_TYPE(LuaLooper, "LuaLooper", "MonoBehaviour") {}
+KESTRA_REGISTER_TYPE(LuaLooper, "LuaLooper", "ScriptBehaviour") {}
 
 namespace {
 template <class... A>

@@ -11,7 +11,7 @@ namespace engine {
 class LuaState;
 struct LuaCore;
 
-class LuaLooper : public MonoBehaviour {
+class LuaLooper : public ScriptBehaviour {
  public:
   void SetState(LuaState* state);
   bool HasState() const;

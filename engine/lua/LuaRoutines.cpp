@@ -16,7 +16,7 @@ char kHostKey;
 
 struct Host {
   std::weak_ptr<LuaCore> core;
-  Ref<MonoBehaviour> runner;
+  Ref<ScriptBehaviour> runner;
   std::unordered_map<lua_State*, Coroutine> pending;  // thread -> the routine that will resume it
 
   void Schedule(lua_State* co, WaitKind kind, float seconds, std::shared_ptr<CustomYieldInstruction> wait = nullptr);
@@ -69,7 +69,7 @@ Routine Drive(Host* host, LuaFunctionRef thread, WaitKind kind, float seconds,
 }
 
 void Host::Schedule(lua_State* co, WaitKind kind, float seconds, std::shared_ptr<CustomYieldInstruction> wait) {
-  MonoBehaviour* owner = runner.Get();
+  ScriptBehaviour* owner = runner.Get();
   Engine* e = Engine::Current();
   if (!owner || !e) throw std::runtime_error("the component that runs frame routines is gone");
   lua_pushthread(co);
@@ -176,7 +176,7 @@ Host* FindHost(lua_State* L) {
 
 }  // namespace
 
-void LuaRoutines::Register(LuaState& state, MonoBehaviour* runner) {
+void LuaRoutines::Register(LuaState& state, ScriptBehaviour* runner) {
   lua_State* L = state.L();
   if (!L) return;
   LuaStackCheck check(L, "LuaRoutines::Register");
@@ -191,7 +191,7 @@ void LuaRoutines::Register(LuaState& state, MonoBehaviour* runner) {
     lua_rawset(L, LUA_REGISTRYINDEX);
   }
   host->StopAll();
-  host->runner = Ref<MonoBehaviour>(runner);
+  host->runner = Ref<ScriptBehaviour>(runner);
   struct Fn {
     const char* name;
     lua_CFunction fn;

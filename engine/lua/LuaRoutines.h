@@ -17,7 +17,7 @@ class LuaState;
 
 class LuaRoutines {
  public:
-  static void Register(LuaState& state, MonoBehaviour* runner);
+  static void Register(LuaState& state, ScriptBehaviour* runner);
   // Lua coroutines waiting in frame routines of this state.
   static int Pending(LuaState& state);
 };

@@ -17,7 +17,7 @@
 namespace engine {
 
 class LuaState;
-class MonoBehaviour;
+class ScriptBehaviour;
 
 // The class-wide source reader: the state asks it for the bytes of every module it runs or requires. The
 // name it gets is the module path with "/" between its parts ("ui/login"), without a suffix. The base reads

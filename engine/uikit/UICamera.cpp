@@ -5,7 +5,7 @@
 
 namespace uikit {
 
-KESTRA_REGISTER_TYPE(UICamera, "UICamera", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(UICamera, "UICamera", "ScriptBehaviour") {
   type.Members({"hoveredObject", "currentTouchID", "currentTouch"});
 }
 

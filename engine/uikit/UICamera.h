@@ -16,7 +16,7 @@ struct MouseOrTouch {
   engine::Ref<engine::GameObject> pressed;  // where the press began
 };
 
-class UICamera : public engine::MonoBehaviour {
+class UICamera : public engine::ScriptBehaviour {
  public:
   // The widget object under the pointer, or none.
   static inline engine::Ref<engine::GameObject> hoveredObject;

@@ -4,7 +4,7 @@
 
 namespace uikit {
 
-KESTRA_REGISTER_TYPE(UIEventListener, "UIEventListener", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(UIEventListener, "UIEventListener", "ScriptBehaviour") {
   type.Members({"onClick", "onDoubleClick", "onPress", "onDrag"});
   type.Methods({"Get"});
 }

@@ -55,7 +55,7 @@ class EventSlot {
   std::vector<F> callbacks_;
 };
 
-class UIEventListener : public engine::MonoBehaviour {
+class UIEventListener : public engine::ScriptBehaviour {
  public:
   // The listener of go, added on first use; null for a null or destroyed object.
   static UIEventListener* Get(engine::GameObject* go);

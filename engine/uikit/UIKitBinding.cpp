@@ -43,9 +43,9 @@ void SetDrag(UIEventListener* l, VectorDelegate f) { l->onDrag.Set(std::move(f))
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kEngineClasses + 1) {
   using engine::LuaClass;
-  LuaClass<UIRoot>(L, "UIRoot").Base<engine::MonoBehaviour>().Field("manualHeight", &UIRoot::manualHeight);
+  LuaClass<UIRoot>(L, "UIRoot").Base<engine::ScriptBehaviour>().Field("manualHeight", &UIRoot::manualHeight);
   LuaClass<UIWidget>(L, "UIWidget")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .Field("color", &UIWidget::color)
       .Field("depth", &UIWidget::depth)
       .Property("mainTexture", &MainTexture, &SetMainTexture);
@@ -56,11 +56,11 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kEngineClasses + 1) {
       .Field("fontSize", &UILabel::fontSize)
       .Property("trueTypeFont", &LabelFont, &SetLabelFont);
   LuaClass<UICamera>(L, "UICamera")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .StaticProperty("hoveredObject", &UICamera::GetHoveredObject, &UICamera::SetHoveredObject)
       .StaticProperty("currentTouchID", &CurrentTouchID);
   LuaClass<UIEventListener>(L, "UIEventListener")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .StaticMethod("Get", &UIEventListener::Get)
       .Property("onClick", &GetVoid<&UIEventListener::onClick>, &SetVoid<&UIEventListener::onClick>)
       .Property("onDoubleClick", &GetVoid<&UIEventListener::onDoubleClick>, &SetVoid<&UIEventListener::onDoubleClick>)

@@ -4,6 +4,6 @@
 
 namespace uikit {
 
-KESTRA_REGISTER_TYPE(UIRoot, "UIRoot", "MonoBehaviour") { type.Field("manualHeight", &UIRoot::manualHeight); }
+KESTRA_REGISTER_TYPE(UIRoot, "UIRoot", "ScriptBehaviour") { type.Field("manualHeight", &UIRoot::manualHeight); }
 
 }  // namespace uikit

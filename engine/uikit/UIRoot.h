@@ -4,7 +4,7 @@
 
 namespace uikit {
 
-class UIRoot : public engine::MonoBehaviour {
+class UIRoot : public engine::ScriptBehaviour {
  public:
   // Pixel height the UI is laid out for.
   int manualHeight = 720;

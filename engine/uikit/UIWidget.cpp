@@ -4,7 +4,7 @@
 
 namespace uikit {
 
-KESTRA_REGISTER_TYPE(UIWidget, "UIWidget", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(UIWidget, "UIWidget", "ScriptBehaviour") {
   type.Field("color", &UIWidget::color);
   type.Field("depth", &UIWidget::depth);
   type.Members({"mainTexture"});

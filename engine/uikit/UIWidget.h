@@ -9,7 +9,7 @@
 
 namespace uikit {
 
-class UIWidget : public engine::MonoBehaviour {
+class UIWidget : public engine::ScriptBehaviour {
  public:
   engine::Color color = engine::Color::white();
   int depth = 0;

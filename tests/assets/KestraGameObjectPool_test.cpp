@@ -13,7 +13,7 @@ namespace {
 using Kestra::GameObjectPool;
 
 // A component the type registry does not know, so copies of a template leave it out.
-class Unlisted : public engine::MonoBehaviour {};
+class Unlisted : public engine::ScriptBehaviour {};
 
 class KestraGameObjectPoolThreads : public kestra_test::PoolWorld {
  protected:

@@ -12,18 +12,18 @@
 #include "support/EngineFixture.h"
 
 namespace Tests {
-struct Base : engine::MonoBehaviour {
+struct Base : engine::ScriptBehaviour {
   int a = 0;
 };
 struct Derived : Base {
   int b = 0;
 };
-struct Plain : engine::MonoBehaviour {};
+struct Plain : engine::ScriptBehaviour {};
 }  // namespace Tests
 
-KESTRA_REGISTER_TYPE(Tests::Base, "Tests.ExtBase", "MonoBehaviour") { type.Field("a", &Tests::Base::a); }
+KESTRA_REGISTER_TYPE(Tests::Base, "Tests.ExtBase", "ScriptBehaviour") { type.Field("a", &Tests::Base::a); }
 KESTRA_REGISTER_TYPE(Tests::Derived, "Tests.ExtDerived", "Tests.ExtBase") { type.Field("b", &Tests::Derived::b); }
-KESTRA_REGISTER_TYPE(Tests::Plain, "Tests.ExtPlain", "MonoBehaviour") {}
+KESTRA_REGISTER_TYPE(Tests::Plain, "Tests.ExtPlain", "ScriptBehaviour") {}
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST(CollectionExtensionsTest, ShuffleRemoveDuplicateCast) {
 
   Tests::Derived d;
   Tests::Plain p;
-  std::vector<engine::MonoBehaviour*> mixed{&d, &p, nullptr};
+  std::vector<engine::ScriptBehaviour*> mixed{&d, &p, nullptr};
   auto cast = ArrayExtensions::Cast<Tests::Base>(mixed);
   EXPECT_EQ(cast, (std::vector<Tests::Base*>{&d, nullptr, nullptr}));
 }

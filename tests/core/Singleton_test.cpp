@@ -31,12 +31,12 @@ class GameManager : public Velk::GameSingleton<GameManager> {
   }
 };
 
-class Widget : public engine::MonoBehaviour {};
+class Widget : public engine::ScriptBehaviour {};
 
 }  // namespace Tests
 
-KESTRA_REGISTER_TYPE(Tests::AudioHub, "Tests.AudioHub", "MonoBehaviour") {}
-KESTRA_REGISTER_TYPE(Tests::GameManager, "Velk.GameManager", "MonoBehaviour") {}
+KESTRA_REGISTER_TYPE(Tests::AudioHub, "Tests.AudioHub", "ScriptBehaviour") {}
+KESTRA_REGISTER_TYPE(Tests::GameManager, "Velk.GameManager", "ScriptBehaviour") {}
 
 namespace {
 

@@ -20,12 +20,12 @@ using kestra_test::EngineTest;
 
 class ToolsTest : public EngineTest {};
 
-class PropHolder : public engine::MonoBehaviour {
+class PropHolder : public engine::ScriptBehaviour {
  public:
   std::vector<int> values;
   std::vector<std::vector<std::string>> rows;
 };
-KESTRA_REGISTER_TYPE(PropHolder, "Tests.PropHolder", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(PropHolder, "Tests.PropHolder", "ScriptBehaviour") {
   type.Field("values", &PropHolder::values);
   type.Field("rows", &PropHolder::rows);
 }

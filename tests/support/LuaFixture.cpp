@@ -8,12 +8,12 @@ namespace lua_test {
 int Tracked::live = 0;
 float Gadget::scale = 1.0f;
 
-KESTRA_REGISTER_TYPE(Gadget, "Tests.Gadget", "MonoBehaviour") {}
+KESTRA_REGISTER_TYPE(Gadget, "Tests.Gadget", "ScriptBehaviour") {}
 
 void BindGadget(lua_State* L) {
   using engine::LuaClass;
   LuaClass<Gadget>(L, "Tests.Gadget")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::ScriptBehaviour>()
       .Method("Add", &Gadget::Add)
       .Method("Describe", static_cast<std::string (Gadget::*)(int)>(&Gadget::Describe))
       .Method("Describe", static_cast<std::string (Gadget::*)(const std::string&)>(&Gadget::Describe))

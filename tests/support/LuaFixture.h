@@ -21,7 +21,7 @@ struct Tracked {
   ~Tracked() { --live; }
 };
 
-class Gadget : public engine::MonoBehaviour {
+class Gadget : public engine::ScriptBehaviour {
  public:
   enum class Mode { Off = 0, Slow = 1, Fast = 2 };
   int count = 0;

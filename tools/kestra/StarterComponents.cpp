@@ -7,7 +7,7 @@
 
 namespace kestra_host {
 
-class StarterProbe : public engine::MonoBehaviour {
+class StarterProbe : public engine::ScriptBehaviour {
  public:
   std::string greeting = "hello";
   int ticks = 3;
@@ -27,7 +27,7 @@ class StarterProbe : public engine::MonoBehaviour {
   }
 };
 
-KESTRA_REGISTER_TYPE(StarterProbe, "Kestra.StarterProbe", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(StarterProbe, "Kestra.StarterProbe", "ScriptBehaviour") {
   type.Field("greeting", &StarterProbe::greeting)
       .Field("ticks", &StarterProbe::ticks)
       .Field("framesPerTick", &StarterProbe::framesPerTick);

@@ -19,7 +19,7 @@ using engine::Ref;
 
 int g_awakes = 0;
 
-class Spinner : public engine::MonoBehaviour {
+class Spinner : public engine::ScriptBehaviour {
  public:
   float speed = 0;
   Ref<engine::Material> material;
@@ -34,7 +34,7 @@ class GameConfig : public engine::ScriptableObject {
   Ref<engine::Sprite> icon;
 };
 
-KESTRA_REGISTER_TYPE(Spinner, "Tests.Spinner", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(Spinner, "Tests.Spinner", "ScriptBehaviour") {
   type.Field("speed", &Spinner::speed);
   type.Field("material", &Spinner::material);
   type.Field("partner", &Spinner::partner);

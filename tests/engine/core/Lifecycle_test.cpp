@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::string> g_calls;
 
-class Recorder : public engine::MonoBehaviour {
+class Recorder : public engine::ScriptBehaviour {
  public:
   std::string label = "r";
   void Awake() override { g_calls.push_back(label + ".Awake"); }
@@ -29,13 +29,13 @@ class Recorder : public engine::MonoBehaviour {
   std::function<void(Recorder&)> onUpdate;
 };
 
-class Thrower : public engine::MonoBehaviour {
+class Thrower : public engine::ScriptBehaviour {
  public:
   void Update() override { throw std::runtime_error("boom in update"); }
 };
 
-KESTRA_REGISTER_TYPE(Recorder, "Tests.Recorder", "MonoBehaviour") { type.Field("label", &Recorder::label); }
-KESTRA_REGISTER_TYPE(Thrower, "Tests.Thrower", "MonoBehaviour") {}
+KESTRA_REGISTER_TYPE(Recorder, "Tests.Recorder", "ScriptBehaviour") { type.Field("label", &Recorder::label); }
+KESTRA_REGISTER_TYPE(Thrower, "Tests.Thrower", "ScriptBehaviour") {}
 
 using kestra_test::EngineTest;
 using Calls = std::vector<std::string>;
@@ -164,7 +164,7 @@ TEST_F(LifecycleTest, RefsReadNullOnceDestroyed) {
   child->transform()->SetParent(go->transform());
   engine::Ref<engine::GameObject> rgo(go), rchild(child);
   engine::Ref<Recorder> rrec(rec);
-  engine::Ref<engine::MonoBehaviour> rbase = rrec;
+  engine::Ref<engine::ScriptBehaviour> rbase = rrec;
   engine::Ref<engine::Transform> rt(child->transform());
 
   engine::Object::Destroy(go);
@@ -218,7 +218,7 @@ TEST_F(LifecycleTest, DestroyComponentOnlyRemovesIt) {
 TEST_F(LifecycleTest, AddComponentByName) {
   engine::GameObject* go = engine::GameObject::Create("obj");
   EXPECT_NE(go->AddComponent("Tests.Recorder"), nullptr);
-  EXPECT_NE(go->GetComponent("MonoBehaviour"), nullptr);
+  EXPECT_NE(go->GetComponent("ScriptBehaviour"), nullptr);
   EXPECT_EQ(go->AddComponent("No.Such"), nullptr);
   EXPECT_TRUE(log_->Contains("No.Such"));
 }
@@ -241,7 +241,7 @@ TEST_F(LifecycleTest, FindByNamePathAndTag) {
 }
 
 TEST_F(LifecycleTest, QuitCallsOnApplicationQuit) {
-  struct Q : engine::MonoBehaviour {
+  struct Q : engine::ScriptBehaviour {
     int* n;
     void OnApplicationQuit() override { ++*n; }
   };

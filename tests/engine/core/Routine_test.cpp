@@ -13,7 +13,7 @@ namespace {
 
 using kestra_test::EngineTest;
 
-class Host : public engine::MonoBehaviour {};
+class Host : public engine::ScriptBehaviour {};
 
 class RoutineTest : public EngineTest {
  protected:
@@ -85,7 +85,7 @@ TEST_F(RoutineTest, EachWaitKindOnASteppedClock) {
 TEST_F(RoutineTest, NextFrameAfterEndOfFrameResumesInTheRoutinePhase) {
   // A routine that waits for the next frame from the end of a frame runs after Update in that next frame,
   // and its following end-of-frame wait ends in that same frame.
-  class Probe : public engine::MonoBehaviour {
+  class Probe : public engine::ScriptBehaviour {
    public:
     std::vector<std::string>* trace = nullptr;
     void LateUpdate() override { trace->push_back("late@" + std::to_string(engine::Time::frameCount())); }

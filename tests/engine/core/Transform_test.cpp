@@ -77,7 +77,7 @@ TEST_F(TransformTest, ChildrenOrderSiblingIndexAndDetach) {
 }
 
 TEST_F(TransformTest, ReparentingUnderAnInactiveParentDisables) {
-  struct Counter : engine::MonoBehaviour {
+  struct Counter : engine::ScriptBehaviour {
     int enables = 0, disables = 0;
     void OnEnable() override { ++enables; }
     void OnDisable() override { ++disables; }

@@ -8,7 +8,7 @@ namespace {
 
 using kestra_test::EngineTest;
 
-class Panel : public engine::MonoBehaviour {
+class Panel : public engine::ScriptBehaviour {
  public:
   int clears = 0;
   bool toggle = true;

@@ -16,7 +16,7 @@ using kestra_test::EngineTest;
 
 enum class Mood { Calm = 0, Angry = 2 };
 
-class Linker : public engine::MonoBehaviour {
+class Linker : public engine::ScriptBehaviour {
  public:
   std::string title;
   int count = 0;
@@ -37,7 +37,7 @@ class Linker : public engine::MonoBehaviour {
   void Awake() override { awakeSawCount = count; }
 };
 
-KESTRA_REGISTER_TYPE(Linker, "Tests.Linker", "MonoBehaviour") {
+KESTRA_REGISTER_TYPE(Linker, "Tests.Linker", "ScriptBehaviour") {
   type.Field("title", &Linker::title)
       .Field("count", &Linker::count)
       .Field("speed", &Linker::speed)
