@@ -58,7 +58,9 @@ void GameBoot::ShowLogo() {
   engine::GameObject* widgetObject = engine::GameObject::Find(kLogoWidgetPath);
   auto* widget = widgetObject ? widgetObject->GetComponent<uikit::UITexture>() : nullptr;
   if (!widget) {
-    engine::Debug::LogWarning(std::string("GameBoot::Awake: no texture widget at ") + kLogoWidgetPath);
+    // A boot scene without the widget is fine as long as there is no logo that it leaves unshown.
+    if (Kestra::StreamingAssets::Existed(kLogoPath))
+      engine::Debug::LogWarning(std::string("GameBoot::Awake: no texture widget at ") + kLogoWidgetPath);
     return;
   }
   logo_ = std::make_unique<engine::Texture2D>(2, 2);

@@ -209,6 +209,25 @@ TEST_F(GameBootTest, WithoutALogoTheSplashWidgetIsLeftAsItIs) {
   EXPECT_TRUE(MainRan());
 }
 
+// A boot scene without the splash widget warns only when the package holds a logo that goes unshown.
+TEST_F(GameBootTest, WithoutTheSplashWidgetOnlyAnUnshownLogoWarns) {
+  for (const bool withLogo : {true, false}) {
+    SCOPED_TRACE(withLogo ? "with a logo" : "without a logo");
+    if (!withLogo) DropLogoFromPackage();
+    log_->Clear();
+    auto* go = engine::GameObject::Create("Boot");
+    go->SetActive(false);
+    auto* boot = go->AddComponent<GameBoot>();
+    boot->bundleName = "scenes/game";
+    boot->sceneName = "Game";
+    go->SetActive(true);
+    EXPECT_EQ(log_->Contains("no texture widget at"), withLogo);
+    EXPECT_EQ(log_->ErrorCount(), 0);
+    engine::Object::Destroy(go);
+    Frames(1);
+  }
+}
+
 TEST_F(GameBootTest, GameSceneStartedWithoutTheBootSceneStoresNewInterfaceActive) {
   Boot();
   auto level = Kestra::AssetManager::LoadLevel("scenes/game", "Game", engine::LoadSceneMode::Single, true);

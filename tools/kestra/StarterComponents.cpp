@@ -1,4 +1,4 @@
-// Components of the starter package: a boot probe that logs, runs a frame routine and quits.
+// The probe package's component (tests/data/host/probe-package): a boot probe that logs, runs a frame routine and quits.
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
