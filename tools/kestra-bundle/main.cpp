@@ -5,27 +5,40 @@
 #include <string>
 #include <vector>
 
-#include "assets/BundleFileInfoFormat.h"
-#include "engine/assets/BundleBuilder.h"
+#include "ContentBuild.h"
 
 namespace {
 
-std::vector<uint8_t> EncodeFileInfo(const std::vector<engine::BuiltBundle>& bundles) {
-  std::vector<Kestra::BundleFileInfo::Data> records;
-  for (auto& b : bundles) records.push_back({b.name, static_cast<int32_t>(b.size), b.md5});
-  return Kestra::BundleFileInfoFormat::Write(records);
-}
+constexpr const char* kUsage = "usage: kestra-bundle BUILD.json --out DIR [--content DIR] [--package DIR] [--server DIR]\n";
 
 int Usage() {
-  std::fprintf(stderr, "usage: kestra-bundle BUILD.json --out DIR [--content DIR] [--package DIR] [--server DIR]\n");
+  std::fprintf(stderr, "%s", kUsage);
   return 2;
+}
+
+int Help() {
+  std::printf(
+      "%s\n"
+      "Builds the asset bundles, the manifest bundle \"AssetBundle\" and \"file_info.txt\" that the build file\n"
+      "BUILD.json describes (docs/bundle-format.md). Nothing is written when the build has an error.\n"
+      "\n"
+      "  BUILD.json     the build file (required)\n"
+      "  --out DIR      the folder for the bundles, the manifest bundle and file_info.txt (required)\n"
+      "  --content DIR  where the build file's paths start (default: the build file's folder)\n"
+      "  --package DIR  also lays out the application package there (default: none)\n"
+      "  --server DIR   also lays out the folder for a bundle server there (default: none)\n"
+      "  --help         prints this and exits\n"
+      "\n"
+      "On success it prints a line for each bundle (name, size, CRC-32, md5) and one for the manifest bundle,\n"
+      "and exits 0. Build errors are printed to stderr with exit code 1; bad arguments give exit code 2.\n",
+      kUsage);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   engine::BundleBuildOptions opt;
-  opt.fileInfo = EncodeFileInfo;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -34,7 +47,9 @@ int main(int argc, char** argv) {
       return true;
     };
     bool ok = true;
-    if (a == "--out")
+    if (a == "--help")
+      return Help();
+    else if (a == "--out")
       ok = value(opt.outputDir);
     else if (a == "--content")
       ok = value(opt.contentRoot);
@@ -49,7 +64,7 @@ int main(int argc, char** argv) {
     if (!ok) return Usage();
   }
   if (opt.buildFile.empty() || opt.outputDir.empty()) return Usage();
-  engine::BundleBuildResult r = engine::BuildBundles(opt);
+  engine::BundleBuildResult r = kestra_bundle::Build(opt);
   for (auto& e : r.errors) std::fprintf(stderr, "kestra-bundle: %s\n", e.c_str());
   if (!r.ok) return 1;
   for (auto& b : r.bundles)

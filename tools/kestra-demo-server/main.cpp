@@ -20,8 +20,26 @@ bool ParsePort(const char* text, long& out) {
 }
 
 int Usage(const char* self) {
-  std::fprintf(stderr, "usage: %s [--port N] [--bundles DIR [--bundle-port M]]\n", self);
+  std::fprintf(stderr, "usage: %s [--port N] [--bundles DIR [--bundle-port M]] [--help]\n", self);
   return 2;
+}
+
+int Help() {
+  std::printf(
+      "usage: kestra-demo-server [--port N] [--bundles DIR [--bundle-port M]] [--help]\n"
+      "\n"
+      "Serves the demo game protocol (docs/net-protocol.md) on 127.0.0.1 and, with --bundles, a folder of\n"
+      "bundles over HTTP, until SIGINT or SIGTERM; then exits 0.\n"
+      "\n"
+      "  --port N         the game server's port; 0 picks a free one (default: 0)\n"
+      "  --bundles DIR    also serves DIR, such as kestra-bundle's --server folder, as the bundle server\n"
+      "                   (default: none)\n"
+      "  --bundle-port M  the bundle server's port; 0 picks a free one (default: 0)\n"
+      "  --help           prints this and exits\n"
+      "\n"
+      "It prints \"listening 127.0.0.1:PORT\" once the game server listens and, with --bundles, then\n"
+      "\"bundles http://127.0.0.1:PORT\": the values for kestra's --game-server and --bundle-server.\n");
+  return 0;
 }
 
 }  // namespace
@@ -31,7 +49,9 @@ int main(int argc, char** argv) {
   std::string bundles;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
-    if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      return Help();
+    } else if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
       if (!ParsePort(argv[++i], port)) {
         std::fprintf(stderr, "bad port: %s\n", argv[i]);
         return 2;

@@ -100,8 +100,30 @@ void Apply(const InputEvent& ev) {
 }  // namespace
 
 const char* Usage() {
-  return "usage: kestra --package DIR --persistent DIR [--frames N | --seconds S] [--fps F] [--input FILE]\n"
-         "              [--game-server HOST:PORT] [--bundle-server URL] [--quiet]";
+  return "usage: kestra (--package DIR --persistent DIR | --content DIR [--persistent DIR])\n"
+         "              [--frames N | --seconds S] [--fps F] [--input FILE]\n"
+         "              [--game-server HOST:PORT] [--bundle-server URL] [--quiet] [--help]";
+}
+
+const char* Help() {
+  return "Runs a game package headless, from its first built-in scene. For a game it prints a line for each stage\n"
+         "of the run and exits 0 only when the scripts report that every stage succeeded (docs/lua-game.md).\n"
+         "\n"
+         "  --package DIR            the package (streaming-assets) folder to run (required, or --content)\n"
+         "  --content DIR            instead of --package: builds DIR/build.json as kestra-bundle does into a\n"
+         "                           temporary package, runs it and removes it (default: none)\n"
+         "  --persistent DIR         the persistent data folder: bundle cache, preferences, kestra.log (required\n"
+         "                           with --package; default with --content: a temporary folder, removed after)\n"
+         "  --frames N               stops after N frames (default: no limit)\n"
+         "  --seconds S              stops after S seconds (default: no limit)\n"
+         "  --fps F                  frames per second (default: 60)\n"
+         "  --input FILE             an input script, one event a line (default: none)\n"
+         "  --game-server HOST:PORT  the scripts' setting \"gameServer\" (default: empty)\n"
+         "  --bundle-server URL      the scripts' setting \"bundleServer\" (default: empty)\n"
+         "  --quiet                  writes the engine log to PERSISTENT/kestra.log, not stderr (default: off)\n"
+         "  --help                   prints this and exits\n"
+         "\n"
+         "Exit codes: 0 success, 1 a failed run or a fatal error, 2 bad arguments.";
 }
 
 bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -129,6 +151,11 @@ bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& 
       if (!value(out.bundleServer)) return false;
     } else if (a == "--quiet") {
       out.quiet = true;
+    } else if (a == "--content") {
+      if (!value(out.content)) return false;
+    } else if (a == "--help") {
+      out.help = true;
+      return true;
     } else if (a == "--frames" || a == "--seconds" || a == "--fps") {
       if (!value(v)) return false;
       if (!ParseNumber(v, d) || d <= 0) {
@@ -143,7 +170,12 @@ bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& 
       return false;
     }
   }
-  if (out.package.empty() || out.persistent.empty()) {
+  if (!out.content.empty()) {
+    if (!out.package.empty()) {
+      error = "give --package or --content, not both";
+      return false;
+    }
+  } else if (out.package.empty() || out.persistent.empty()) {
     error = "--package and --persistent are required";
     return false;
   }

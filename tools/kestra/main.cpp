@@ -13,8 +13,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestra: %s\n%s\n", error.c_str(), kestra_host::Usage());
     return 2;
   }
+  if (options.help) {
+    std::printf("%s\n\n%s\n", kestra_host::Usage(), kestra_host::Help());
+    return 0;
+  }
   try {
-    return kestra_host::Run(options);
+    return options.content.empty() ? kestra_host::Run(options) : kestra_host::RunContent(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kestra: fatal: %s\n", e.what());
     return 1;

@@ -1,0 +1,22 @@
+#include "ContentBuild.h"
+
+#include "assets/BundleFileInfoFormat.h"
+
+namespace kestra_bundle {
+
+namespace {
+
+std::vector<uint8_t> EncodeFileInfo(const std::vector<engine::BuiltBundle>& bundles) {
+  std::vector<Kestra::BundleFileInfo::Data> records;
+  for (auto& b : bundles) records.push_back({b.name, static_cast<int32_t>(b.size), b.md5});
+  return Kestra::BundleFileInfoFormat::Write(records);
+}
+
+}  // namespace
+
+engine::BundleBuildResult Build(engine::BundleBuildOptions options) {
+  options.fileInfo = EncodeFileInfo;
+  return engine::BuildBundles(options);
+}
+
+}  // namespace kestra_bundle
