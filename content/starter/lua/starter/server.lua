@@ -42,6 +42,8 @@ function Server.update(waitUntil)
   if url == "" then return true, "skipped: no bundle server given" end
   local AM = Kestra.AssetManager
   AM.DownloadingURL = url
+  -- The cache keeps a bundle by its version (its md5 in "file_info.txt"): a cached one is not fetched again.
+  local cached = AM.IsVersionCached(BUNDLE)
   local result
   AM.UpdateBundle(BUNDLE, nil, function(err) result = err or "" end)
   if not waitUntil(function() return result ~= nil end, 10) then return false, "the update did not end" end
@@ -53,7 +55,8 @@ function Server.update(waitUntil)
     return false, ASSET .. " did not load from " .. BUNDLE
   end
   Object.Destroy(board)
-  return true, string.format("%s from %s into the cache; %s loaded from it", BUNDLE, url, ASSET)
+  local how = cached and "was in the cache already" or ("from " .. url .. " into the cache")
+  return true, string.format("%s %s; %s loaded from it", BUNDLE, how, ASSET)
 end
 
 return Server
