@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/EngineFixture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -27,6 +30,14 @@ Outcome RunTool(const std::string& tool, std::vector<std::string> args, const st
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The environment is made before the fork: the child only duplicates descriptors and execs.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "TMPDIR=", 7) != 0 || tmpDir.empty()) env.emplace_back(*e);
+  if (!tmpDir.empty()) env.push_back("TMPDIR=" + tmpDir);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   int out[2];
   if (pipe(out) != 0) return {};
   const pid_t pid = fork();
@@ -35,8 +46,7 @@ Outcome RunTool(const std::string& tool, std::vector<std::string> args, const st
     dup2(out[1], 2);
     close(out[0]);
     close(out[1]);
-    if (!tmpDir.empty()) setenv("TMPDIR", tmpDir.c_str(), 1);
-    execv(exe.c_str(), argv.data());
+    execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);
