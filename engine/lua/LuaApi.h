@@ -194,6 +194,12 @@ struct LuaGlobalDoc {
 // Adds the entries to the process-wide list; returns 0 (for a static initialiser).
 int LuaAddGlobalDocs(const LuaGlobalDoc* docs, size_t count);
 const std::vector<LuaGlobalDoc>& LuaGlobalDocs();
+// The same for a table of what is installed, each entry with its LuaGlobalDoc as the member doc.
+template <class Entry, size_t N>
+int LuaAddGlobalDocsOf(const Entry (&entries)[N]) {
+  for (const Entry& e : entries) LuaAddGlobalDocs(&e.doc, 1);
+  return 0;
+}
 
 }  // namespace engine
 

@@ -239,10 +239,7 @@ const RoutineFn kRoutineFns[] = {
      &WrapFn},
     {{kFunction, "StopCoroutine", "(routine: thread)", "the routine is not resumed again", kGroup}, &StopFn},
 };
-[[maybe_unused]] const int kRoutineDocs = [] {
-  for (const RoutineFn& f : kRoutineFns) LuaAddGlobalDocs(&f.doc, 1);
-  return 0;
-}();
+[[maybe_unused]] const int kRoutineDocs = LuaAddGlobalDocsOf(kRoutineFns);
 
 }  // namespace
 

@@ -93,16 +93,26 @@ constexpr LuaGlobalDoc kStateGlobals[] = {
     {kTable, "Vector4", "", "`Vector4.New(x, y, z, w)`: a table {x, y, z, w}", "Value types"},
     {kTable, "Quaternion", "", "`Quaternion.New(x, y, z, w)`: a table {x, y, z, w}", "Value types"},
     {kTable, "Color", "", "`Color.New(r, g, b, a)`: a table {r, g, b, a}; a is 1 when left out", "Value types"},
-    {kModule, "cjson", "", "JSON encode and decode; raises an error on bad input", "Modules"},
-    {kModule, "cjson.safe", "", "the same, returning nil and the error text instead of raising", "Modules"},
-    {kModule, "lpeg", "", "parsing expression grammars", "Modules"},
-    {kModule, "socket.core", "", "the socket library's native core", "Modules"},
-    {kModule, "mime.core", "", "the socket library's MIME codecs", "Modules"},
-    {kModule, "struct", "", "binary packing: pack, unpack and size by a format string", "Modules"},
-    {kModule, "pb", "", "protocol buffers: load a descriptor set, encode and decode messages", "Modules"},
     {kModule, "ffi", "", "the foreign function interface, opened in every state", "Modules"},
 };
 KESTRA_LUA_GLOBALS(kStateGlobals);
+
+// The C modules, linked into the program and preloaded, as installed and as the reference lists them.
+struct PreloadedModule {
+  LuaGlobalDoc doc;
+  lua_CFunction open;
+};
+const PreloadedModule kPreloaded[] = {
+    {{kModule, "cjson", "", "JSON encode and decode; raises an error on bad input", "Modules"}, luaopen_cjson},
+    {{kModule, "cjson.safe", "", "the same, returning nil and the error text instead of raising", "Modules"},
+     luaopen_cjson_safe},
+    {{kModule, "lpeg", "", "parsing expression grammars", "Modules"}, luaopen_lpeg},
+    {{kModule, "socket.core", "", "the socket library's native core", "Modules"}, luaopen_socket_core},
+    {{kModule, "mime.core", "", "the socket library's MIME codecs", "Modules"}, luaopen_mime_core},
+    {{kModule, "struct", "", "binary packing: pack, unpack and size by a format string", "Modules"}, LuaOpenStruct},
+    {{kModule, "pb", "", "protocol buffers: load a descriptor set, encode and decode messages", "Modules"}, LuaOpenPb},
+};
+[[maybe_unused]] const int kPreloadedDocs = LuaAddGlobalDocsOf(kPreloaded);
 
 int IsNullFn(lua_State* L) {
   lua_pushboolean(L, LuaIsNull(L, 1));
@@ -857,16 +867,9 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   lua_getglobal(L, "package");
   int package = lua_gettop(L);
   lua_getfield(L, package, "preload");
-  struct Module {
-    const char* name;
-    lua_CFunction open;
-  };
-  for (Module m : {Module{"cjson", luaopen_cjson}, Module{"cjson.safe", luaopen_cjson_safe},
-                   Module{"lpeg", luaopen_lpeg}, Module{"socket.core", luaopen_socket_core},
-                   Module{"mime.core", luaopen_mime_core}, Module{"struct", LuaOpenStruct},
-                   Module{"pb", LuaOpenPb}}) {
+  for (const PreloadedModule& m : kPreloaded) {
     lua_pushcfunction(L, m.open);
-    lua_setfield(L, -2, m.name);
+    lua_setfield(L, -2, m.doc.name);
   }
   lua_pop(L, 1);
   // Modules come from the preloads and the script reader only: no search of the disk for Lua files or for
