@@ -267,7 +267,8 @@ Overload MakeOverload(std::string bytes, bool withMatch) {
   return {&Th::Call, std::move(bytes), withMatch ? &Th::Match : nullptr, &Th::Signature, Th::kObjectArgs};
 }
 
-// Pushes a closure over fn with upvalues (qualified name, function bytes).
+// Pushes a closure over fn with upvalues (qualified name, function bytes); one marked WarnNil goes through
+// the nil check first.
 void PushThunk(lua_State* L, const std::string& qualified, const Overload& o);
 // Writes the overloads of one name into the table at tableIdx (a dispatcher when there are several);
 // first is the stack position of the first argument after the object (2 for methods, 1 for functions).

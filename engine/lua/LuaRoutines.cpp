@@ -139,6 +139,8 @@ void Host::Resume(lua_State* via, const LuaFunctionRef& thread) {
       lua_getfield(co, -1, kTraced);
       if (const char* traced = lua_tostring(co, -1)) text = traced;
       lua_pop(co, 1);
+      // The wrapper's own frames say nothing to the script's author.
+      if (size_t own = text.find("\n\t[C]: in function 'xpcall'"); own != std::string::npos) text.resize(own);
     }
     if (text.empty()) {
       // Not wrapped: the stack is kept but the line of its top frame is not.
