@@ -75,6 +75,9 @@ TEST_F(LuaErrorsTest, MessagesSayWhatAndWhere) {
        "WrapLuaCoroutine(function()\n  local t = nil\n  return t.field\nend)",
        engine::LogType::Error,
        {"frame routine: cases.lua:3: attempt to index local 't' (a nil value)", "\n\tcases.lua:3: in function"}},
+      {"an error in a thread started as a frame routine",
+       "WrapLuaCoroutine(coroutine.create(function()\n  error('from a thread')\nend))", engine::LogType::Error,
+       {"frame routine: cases.lua:2: from a thread", "\n\tcases.lua:2: in function"}},
       {"an error in a frame routine after a wait", "WrapLuaCoroutine(function()\n  Yield()\n  error('late')\nend)",
        engine::LogType::Error, {"frame routine: cases.lua:3: late", "\n\tcases.lua:3: in function"}},
   };
