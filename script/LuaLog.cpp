@@ -99,7 +99,7 @@ int Print(lua_State* L, bool error) {
 
 constexpr engine::LuaGlobalDoc kPrintGlobals[] = {
     {engine::LuaGlobalDoc::Kind::Function, "print_log", "(...)",
-     "logs its arguments, tables written out, separated by tabs", "Logging"},
+     "logs its arguments, tables written out, separated by four spaces", "Logging"},
     {engine::LuaGlobalDoc::Kind::Function, "print_error", "(...)", "the same, as an error", "Logging"},
 };
 KESTRA_LUA_GLOBALS(kPrintGlobals);
