@@ -7,6 +7,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/lua/LuaApi.h"
 #include "engine/scene/SceneManager.h"
 #include "net/NetworkManager.h"
 #include "script/LuaManager.h"
@@ -16,6 +17,18 @@ namespace Velk {
 KESTRA_REGISTER_TYPE(GameManager, "Velk.GameManager", "ScriptBehaviour") {
   type.Field("managers", &GameManager::managers).Methods({"OnResourceInited", "Restart", "StopGame"});
 }
+
+namespace {
+constexpr engine::LuaGlobalDoc kGameHooks[] = {
+    {engine::LuaGlobalDoc::Kind::Hook, "main", "",
+     "the script module run once the resources are ready (main.lua in the script bundles): the game starts here",
+     "Hooks"},
+    {engine::LuaGlobalDoc::Kind::Hook, "OnMainRestart", "()", "called when the game restarts (before the boot scene)",
+     "Hooks"},
+    {engine::LuaGlobalDoc::Kind::Hook, "OnMainStop", "()", "called when the game stops", "Hooks"},
+};
+KESTRA_LUA_GLOBALS(kGameHooks);
+}  // namespace
 
 void GameManager::Awake() {
   GameSingleton<GameManager>::Awake();

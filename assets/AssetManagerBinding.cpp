@@ -26,6 +26,7 @@ struct DownloadEventHandle {
 
 template <>
 struct engine::LuaValue<Kestra::AssetType> {
+  static constexpr const char* kLuaType = "Type | string | nil";  // a type or its registered name
   static void Push(lua_State* L, const Kestra::AssetType& t) {
     LuaValue<const engine::TypeInfo*>::Push(L, t.info);
   }

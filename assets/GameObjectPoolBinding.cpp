@@ -83,7 +83,7 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 20) {
       .StaticMethod("RegisterPoolByPath", &F::RegisterPoolByPath)
       .StaticMethod("RegisterPoolByAssetBundleName", &F::RegisterPoolByAssetBundleName)
       .StaticMethod("RegisterPoolByAssetId", &RegisterByAssetId)
-      .StaticMethod("RegisterPoolByGameObject", &F::RegisterPoolByGameObject)
+      .StaticMethod("RegisterPoolByGameObject", &F::RegisterPoolByGameObject).WarnNil()
       .StaticMethod("UnregisterPoolByPath", &F::UnregisterPoolByPath)
       .StaticMethod("UnregisterPoolByAssetBundleName", &F::UnregisterPoolByAssetBundleName)
       .StaticMethod("UnregisterPoolByAssetId", &UnregisterByAssetId)

@@ -21,6 +21,7 @@ struct ConvertibleArg {
 
 template <>
 struct engine::LuaValue<Velk::ConvertibleArg> {
+  static constexpr const char* kLuaType = "boolean | number | string | nil";
   static void Push(lua_State* L, const Velk::ConvertibleArg&) { lua_pushnil(L); }
   static bool Is(lua_State* L, int idx) {
     int t = lua_type(L, idx);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/lua/LuaApi.h"
 
 namespace Velk {
 
@@ -95,6 +96,13 @@ int Print(lua_State* L, bool error) {
   }
   return luaL_error(L, "%s", err);
 }
+
+constexpr engine::LuaGlobalDoc kPrintGlobals[] = {
+    {engine::LuaGlobalDoc::Kind::Function, "print_log", "(...)",
+     "logs its arguments, tables written out, separated by four spaces", "Logging"},
+    {engine::LuaGlobalDoc::Kind::Function, "print_error", "(...)", "the same, as an error", "Logging"},
+};
+KESTRA_LUA_GLOBALS(kPrintGlobals);
 
 lua_CFunction PrintLogFunction() {
   static const lua_CFunction f = &LuaLog::PrintLog;

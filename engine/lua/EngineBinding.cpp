@@ -32,16 +32,23 @@ void LogError(std::string m) { Debug::LogError(m); }
 
 KESTRA_LUA_BINDING(LuaBinder::kEngineBase) {
   LuaClass<Object>(L, "Object")
+      .Doc("The base of every engine object; test a destroyed one with IsNull(obj).")
       .Property("name", &ObjectName, &SetObjectName)
       .Method("GetInstanceID", &Object::GetInstanceID)
       .StaticMethod("Destroy", &DestroyObject)
+      .Doc("destroys the object at the end of the frame (or after the delay in seconds)")
+      .WarnNil()
       .StaticMethod("Destroy", &DestroyObjectLater)
-      .StaticMethod("DestroyImmediate", &DestroyObjectNow);
+      .WarnNil()
+      .StaticMethod("DestroyImmediate", &DestroyObjectNow)
+      .Doc("destroys the object at once")
+      .WarnNil();
   LuaClass<Component>(L, "Component")
       .Base<Object>()
       .Property("gameObject", &ComponentObject)
       .Property("transform", &ComponentTransform)
-      .Method("GetComponent", &ComponentGet);
+      .Method("GetComponent", &ComponentGet)
+      .Doc("the component of that type name on the same object, or nil");
   LuaClass<Behaviour>(L, "Behaviour")
       .Base<Component>()
       .Property("enabled", &Behaviour::enabled, &Behaviour::set_enabled)
@@ -52,7 +59,10 @@ KESTRA_LUA_BINDING(LuaBinder::kEngineBase) {
       .StaticMethod("LogWarning", &LogWarning)
       .StaticMethod("LogError", &LogError);
   // The base of every wait object handed to scripts; Yield(wait) suspends a routine until it is over.
-  LuaClass<CustomYieldInstruction>(L, "CustomYieldInstruction").Property("keepWaiting", &CustomYieldInstruction::keepWaiting);
+  LuaClass<CustomYieldInstruction>(L, "CustomYieldInstruction")
+      .Doc("A wait object: Yield(wait) inside a frame routine suspends it until the wait is over.")
+      .Property("keepWaiting", &CustomYieldInstruction::keepWaiting)
+      .Doc("true while the wait goes on");
   LuaClass<Time>(L, "Time")
       .StaticProperty("deltaTime", &Time::deltaTime)
       .StaticProperty("time", &Time::time)
@@ -64,7 +74,9 @@ KESTRA_LUA_BINDING(LuaBinder::kEngineClasses) {
   LuaClass<GameObject>(L, "GameObject")
       .Base<Object>()
       .StaticMethod("New", &NewGameObject)
+      .Doc("a new empty object of that name in the active scene")
       .StaticMethod("Find", &GameObject::Find)
+      .Doc("the active object of that name, or nil")
       .Property("transform", &GameObject::transform)
       .Property("activeSelf", &GameObject::activeSelf)
       .Property("activeInHierarchy", &GameObject::activeInHierarchy)
@@ -72,7 +84,8 @@ KESTRA_LUA_BINDING(LuaBinder::kEngineClasses) {
       .Property("tag", &GameObjectTag, &GameObject::set_tag)
       .Method("SetActive", &GameObject::SetActive)
       .Method("GetComponent", &GameObjectGet)
-      .Method("AddComponent", &GameObjectAdd);
+      .Method("AddComponent", &GameObjectAdd)
+      .Doc("adds a component by its registered type name; nil for an unknown type");
   LuaClass<Transform>(L, "Transform")
       .Base<Component>()
       .Property("parent", &Transform::parent, &Transform::set_parent)
@@ -85,6 +98,7 @@ KESTRA_LUA_BINDING(LuaBinder::kEngineClasses) {
       .Method("GetChild", &Transform::GetChild)
       .Method("Find", &Transform::Find)
       .Method("SetParent", &SetParentKeep)
+      .Doc("nil makes it a root; with false the local position, rotation and scale are kept instead of the world ones")
       .Method("SetParent", &SetParentWith)
       .Method("SetAsLastSibling", &Transform::SetAsLastSibling);
 }

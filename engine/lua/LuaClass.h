@@ -11,10 +11,16 @@
 //       .StaticProperty("Scale", &Foo::GetScale, &Foo::SetScale);
 //   LuaEnum<Foo::Kind>(L, "Velk.Foo.Kind").Value("A", Foo::Kind::A);
 //
+// .Doc("...") after a member (or right after the constructor, for the class) gives it the one line that the
+// generated reference shows; .WarnNil() after a method makes a nil object argument log a warning with the
+// script's location (for calls whose nil is silently nothing, where a mistake would otherwise go unseen).
+//
 // Each bound function checks its arguments, calls, and pushes its results. Every native call runs inside a
 // catch block; a failure becomes a Lua error only after that block ended, so no C++ destructor is skipped.
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -23,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/lua/LuaApi.h"
 #include "engine/lua/LuaValue.h"
 
 namespace engine {
@@ -111,6 +118,23 @@ struct ArgList {
            MatchAt(L, first, std::index_sequence_for<A...>{});
   }
 };
+// Whether a parameter takes an engine or plain object (nil reads as a null pointer).
+template <class T>
+struct IsObjectParam : std::false_type {};
+template <class T>
+struct IsObjectParam<T*> : std::is_class<T> {};
+template <class T>
+struct IsObjectParam<Ref<T>> : std::true_type {};
+template <class T>
+struct IsObjectParam<std::shared_ptr<T>> : std::true_type {};
+
+// The stack positions (as bits) of the object parameters of a function whose first Lua argument is at first.
+template <class Tuple, size_t... I>
+constexpr uint32_t ObjectArgMask(int first, std::index_sequence<I...>) {
+  return ((IsObjectParam<Bare<std::tuple_element_t<I, Tuple>>>::value && first + I < 32 ? 1u << (first + I) : 0u) |
+          ... | 0u);
+}
+
 template <class Tuple>
 struct ArgsOf;
 template <class... A>
@@ -157,6 +181,9 @@ struct Thunk {
                                   typename Tr::Args>;
   using List = typename ArgsOf<Args>::type;
   static constexpr int kFirst = K == Kind::Static ? 1 : 2;
+  static constexpr uint32_t kObjectArgs =
+      ObjectArgMask<Args>(kFirst, std::make_index_sequence<std::tuple_size_v<Args>>{});
+  static std::string Signature() { return LuaSignature<R, Args>::Get(); }
 
   static int Body(lua_State* L) {
     Fn fn;
@@ -223,18 +250,30 @@ struct FieldThunk {
   }
 };
 
-// One overload waiting to be written: its thunk, the bytes of the bound function, its matcher.
+// One overload waiting to be written: its thunk, the bytes of the bound function, its matcher, its
+// signature (for the error when no overload matches), the positions of its object arguments, and whether a
+// nil there is warned about.
 struct Overload {
   lua_CFunction fn;
   std::string bytes;
   bool (*match)(lua_State*);
+  LuaDescribeFn describe = nullptr;
+  uint32_t objectArgs = 0;
+  bool warnNil = false;
 };
 
-// Pushes a closure over fn with upvalues (qualified name, function bytes).
+template <class Th>
+Overload MakeOverload(std::string bytes, bool withMatch) {
+  return {&Th::Call, std::move(bytes), withMatch ? &Th::Match : nullptr, &Th::Signature, Th::kObjectArgs};
+}
+
+// Pushes a closure over fn with upvalues (qualified name, function bytes); one marked WarnNil goes through
+// the nil check first.
 void PushThunk(lua_State* L, const std::string& qualified, const Overload& o);
-// Writes the overloads of one name into the table at tableIdx (a dispatcher when there are several).
+// Writes the overloads of one name into the table at tableIdx (a dispatcher when there are several);
+// first is the stack position of the first argument after the object (2 for methods, 1 for functions).
 void WriteOverloads(lua_State* L, int tableIdx, const std::string& qualified, const std::string& name,
-                    const std::vector<Overload>& overloads);
+                    const std::vector<Overload>& overloads, int first);
 
 // Builds or finds the metatable of cls in this state and pushes it (and the class table at path).
 void PushClassMeta(lua_State* L, const LuaClassInfo* cls);
@@ -265,6 +304,10 @@ class LuaClass {
     LuaRegisterDynamicClass(typeid(T), &info);
     lua_detail::PushClassMeta(L_, &info);
     lua_settop(L_, top_);
+    if (LuaApiRecord* record = LuaApiRecord::Current()) {
+      record_ = &record->Class(info.name);
+      record_->info = &info;
+    }
   }
   ~LuaClass() {
     Flush();
@@ -288,8 +331,7 @@ class LuaClass {
   LuaClass& Method(const std::string& name, Fn fn) {
     using Tr = lua_detail::FnTraits<Fn>;
     constexpr auto K = Tr::kMember ? lua_detail::Kind::Member : lua_detail::Kind::Extension;
-    using Th = lua_detail::Thunk<Fn, K>;
-    Add(methods_, name, {&Th::Call, lua_detail::FnBytes(fn), &Th::Match});
+    Add(methods_, name, lua_detail::MakeOverload<lua_detail::Thunk<Fn, K>>(lua_detail::FnBytes(fn), true));
     return *this;
   }
   // The same with the function as a template argument (Method<&Foo::Add>("Add")): the thunk calls it
@@ -299,26 +341,27 @@ class LuaClass {
     using F = decltype(Fn);
     using Tr = lua_detail::FnTraits<F>;
     constexpr auto K = Tr::kMember ? lua_detail::Kind::Member : lua_detail::Kind::Extension;
-    using Th = lua_detail::Thunk<F, K, Fn>;
-    Add(methods_, name, {&Th::Call, lua_detail::FnBytes(Fn), &Th::Match});
+    Add(methods_, name, lua_detail::MakeOverload<lua_detail::Thunk<F, K, Fn>>(lua_detail::FnBytes(Fn), true));
     return *this;
   }
   template <class Fn>
   LuaClass& StaticMethod(const std::string& name, Fn fn) {
     using Th = lua_detail::Thunk<Fn, lua_detail::Kind::Static>;
-    Add(statics_, name, {&Th::Call, lua_detail::FnBytes(fn), &Th::Match});
+    Add(statics_, name, lua_detail::MakeOverload<Th>(lua_detail::FnBytes(fn), true));
     return *this;
   }
   // A getter (member or extension function with no further argument) and an optional setter.
   template <class G>
   LuaClass& Property(const std::string& name, G getter) {
     Flush1("getters", name, MakeMember(getter));
+    NoteValue(LuaApiMember::Kind::Property, name, &ResultType<G>, false);
     return *this;
   }
   template <class G, class S>
   LuaClass& Property(const std::string& name, G getter, S setter) {
     Flush1("getters", name, MakeMember(getter));
     Flush1("setters", name, MakeMember(setter));
+    NoteValue(LuaApiMember::Kind::Property, name, &ResultType<G>, true);
     return *this;
   }
   // A data member, read and written directly.
@@ -327,44 +370,82 @@ class LuaClass {
     using Th = lua_detail::FieldThunk<T, M>;
     Flush1("getters", name, {&Th::Get, lua_detail::FnBytes(field), nullptr});
     Flush1("setters", name, {&Th::Set, lua_detail::FnBytes(field), nullptr});
+    NoteValue(LuaApiMember::Kind::Property, name, &LuaTypeName<M>::Get, true);
     return *this;
   }
   template <class G>
   LuaClass& StaticProperty(const std::string& name, G getter) {
     Flush1("sgetters", name, MakeStatic(getter));
+    NoteValue(LuaApiMember::Kind::StaticProperty, name, &ResultType<G>, false);
     return *this;
   }
   template <class G, class S>
   LuaClass& StaticProperty(const std::string& name, G getter, S setter) {
     Flush1("sgetters", name, MakeStatic(getter));
     Flush1("ssetters", name, MakeStatic(setter));
+    NoteValue(LuaApiMember::Kind::StaticProperty, name, &ResultType<G>, true);
     return *this;
   }
   // A hand-written lua_CFunction as a method or static function (benchmarks and special cases).
   LuaClass& RawMethod(const std::string& name, lua_CFunction fn) {
-    return Raw("methods", name, fn);
+    return Raw("methods", LuaApiMember::Kind::Method, name, fn);
   }
-  LuaClass& RawStatic(const std::string& name, lua_CFunction fn) { return Raw("statics", name, fn); }
+  LuaClass& RawStatic(const std::string& name, lua_CFunction fn) {
+    return Raw("statics", LuaApiMember::Kind::Function, name, fn);
+  }
+
+  // The one-line description of the member bound last, or of the class when none is bound yet.
+  LuaClass& Doc(const char* text) {
+    if (record_) (last_ ? last_->doc : record_->doc) = text;
+    return *this;
+  }
+  // A nil given for an object argument of the method or function bound last logs a warning that names the
+  // call and the script's location; the call then goes on as before.
+  LuaClass& WarnNil() {
+    if (lastList_ && !lastList_->empty()) lastList_->back().second.back().warnNil = true;
+    return *this;
+  }
 
  private:
   using List = std::vector<std::pair<std::string, std::vector<lua_detail::Overload>>>;
-  static void Add(List& list, const std::string& name, lua_detail::Overload o) {
-    for (auto& [n, v] : list)
-      if (n == name) {
-        v.push_back(std::move(o));
+  void Add(List& list, const std::string& name, lua_detail::Overload o) {
+    if (record_) {
+      auto kind = &list == &methods_ ? LuaApiMember::Kind::Method : LuaApiMember::Kind::Function;
+      last_ = &record_->Member(kind, name);
+      bool known = false;
+      for (LuaDescribeFn d : last_->overloads) known = known || d == o.describe;
+      if (!known) last_->overloads.push_back(o.describe);
+    }
+    lastList_ = &list;
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (it->first == name) {
+        it->second.push_back(std::move(o));
+        // The entry just added is the one WarnNil marks: keep it last.
+        std::rotate(it, it + 1, list.end());
         return;
       }
     list.push_back({name, {std::move(o)}});
+  }
+  template <class G>
+  static std::string ResultType() {
+    return LuaTypeName<lua_detail::Bare<typename lua_detail::FnTraits<G>::Ret>>::Get();
+  }
+  void NoteValue(LuaApiMember::Kind kind, const std::string& name, LuaDescribeFn type, bool writable) {
+    lastList_ = nullptr;
+    if (!record_) return;
+    last_ = &record_->Member(kind, name);
+    last_->type = type;
+    last_->writable = writable;
   }
   template <class Fn>
   static lua_detail::Overload MakeMember(Fn fn) {
     using Tr = lua_detail::FnTraits<Fn>;
     constexpr auto K = Tr::kMember ? lua_detail::Kind::Member : lua_detail::Kind::Extension;
-    return {&lua_detail::Thunk<Fn, K>::Call, lua_detail::FnBytes(fn), nullptr};
+    return lua_detail::MakeOverload<lua_detail::Thunk<Fn, K>>(lua_detail::FnBytes(fn), false);
   }
   template <class Fn>
   static lua_detail::Overload MakeStatic(Fn fn) {
-    return {&lua_detail::Thunk<Fn, lua_detail::Kind::Static>::Call, lua_detail::FnBytes(fn), nullptr};
+    return lua_detail::MakeOverload<lua_detail::Thunk<Fn, lua_detail::Kind::Static>>(lua_detail::FnBytes(fn), false);
   }
   std::string Qualified(const std::string& name) const { return LuaClassOf<T>().name + "." + name; }
   void Flush1(const char* which, const std::string& name, const lua_detail::Overload& o) {
@@ -373,19 +454,25 @@ class LuaClass {
     lua_setfield(L_, -2, name.c_str());
     lua_pop(L_, 1);
   }
-  LuaClass& Raw(const char* which, const std::string& name, lua_CFunction fn) {
+  LuaClass& Raw(const char* which, LuaApiMember::Kind kind, const std::string& name, lua_CFunction fn) {
     lua_detail::PushMemberTable(L_, &LuaClassOf<T>(), which);
     lua_pushstring(L_, Qualified(name).c_str());
     lua_pushcclosure(L_, fn, 1);
     lua_setfield(L_, -2, name.c_str());
     lua_pop(L_, 1);
+    lastList_ = nullptr;
+    if (record_) {
+      last_ = &record_->Member(kind, name);
+      last_->raw = true;
+    }
     return *this;
   }
   void Flush() {
     for (auto* pass : {&methods_, &statics_}) {
       lua_detail::PushMemberTable(L_, &LuaClassOf<T>(), pass == &methods_ ? "methods" : "statics");
       int t = lua_gettop(L_);
-      for (auto& [name, overloads] : *pass) lua_detail::WriteOverloads(L_, t, Qualified(name), name, overloads);
+      for (auto& [name, overloads] : *pass)
+        lua_detail::WriteOverloads(L_, t, Qualified(name), name, overloads, pass == &methods_ ? 2 : 1);
       lua_settop(L_, t - 1);
       pass->clear();
     }
@@ -394,25 +481,42 @@ class LuaClass {
   lua_State* L_;
   int top_;
   List methods_, statics_;
+  List* lastList_ = nullptr;  // the list that the last Method or StaticMethod added to
+  LuaApiClass* record_ = nullptr;
+  LuaApiMember* last_ = nullptr;
 };
 
 // An enumeration as a table of its names and integer values at a dotted global path.
 template <class E>
 class LuaEnum {
  public:
-  LuaEnum(lua_State* L, const std::string& path) : L_(L), top_(lua_gettop(L)) { lua_detail::PushPath(L, path); }
+  LuaEnum(lua_State* L, const std::string& path) : L_(L), top_(lua_gettop(L)) {
+    lua_detail::PushPath(L, path);
+    LuaEnumPathOf<E>() = path;
+    if (LuaApiRecord* record = LuaApiRecord::Current()) record_ = &record->Enum(path);
+  }
   ~LuaEnum() { lua_settop(L_, top_); }
   LuaEnum(const LuaEnum&) = delete;
   LuaEnum& operator=(const LuaEnum&) = delete;
   LuaEnum& Value(const char* name, E v) {
     LuaValue<E>::Push(L_, v);
     lua_setfield(L_, top_ + 1, name);
+    if (record_) {
+      bool known = false;
+      for (auto& [n, value] : record_->values) known = known || n == name;
+      if (!known) record_->values.emplace_back(name, static_cast<long long>(v));
+    }
+    return *this;
+  }
+  LuaEnum& Doc(const char* text) {
+    if (record_) record_->doc = text;
     return *this;
   }
 
  private:
   lua_State* L_;
   int top_;
+  LuaApiEnum* record_ = nullptr;
 };
 
 }  // namespace engine

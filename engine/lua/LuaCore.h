@@ -14,10 +14,20 @@ namespace engine {
 
 class LuaState;
 
+// A reference that native code holds into a state, linked into the state's list so that a dispose that
+// finds references still held can say which they are.
+struct LuaHeldRef {
+  LuaHeldRef* prev = nullptr;
+  LuaHeldRef* next = nullptr;
+  int ref = LUA_NOREF;
+  std::string site;  // who holds it ("callback given to Velk.NetworkManager.AddListener at main.lua:10")
+};
+
 struct LuaCore {
   lua_State* L = nullptr;
   LuaState* owner = nullptr;
   int liveRefs = 0;
+  LuaHeldRef* held = nullptr;  // the references held by native code, newest first
   std::weak_ptr<LuaCore> self;
   // Run by Dispose before the state closes: holders kept inside the state (routine drivers) let go.
   std::vector<std::function<void()>> disposers;
@@ -168,6 +178,11 @@ inline bool LuaPushFunction(lua_State* L, const LuaName& name, bool reportMiss) 
 
 // The shared core of the state that L belongs to (any of its threads), or null.
 std::shared_ptr<LuaCore> LuaCoreOf(lua_State* L);
+
+// Where the script is: "main.lua:12" for the innermost Lua function running on L, or empty when none runs.
+std::string LuaScriptWhere(lua_State* L);
+// The bound function that is running on L ("Tests.Gadget.Add"), or empty when it is none of the binder's.
+std::string LuaRunningBinding(lua_State* L);
 
 // Whether L is a coroutine that script code may yield from: neither the main thread nor the call thread.
 bool LuaIsCoroutine(lua_State* L);

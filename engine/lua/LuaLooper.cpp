@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/lua/LuaApi.h"
 #include "engine/lua/LuaState.h"
 
 namespace engine {
@@ -9,6 +10,14 @@ namespace engine {
 KESTRA_REGISTER_TYPE(LuaLooper, "LuaLooper", "ScriptBehaviour") {}
 
 namespace {
+constexpr LuaGlobalDoc kLooperHooks[] = {
+    {LuaGlobalDoc::Kind::Hook, "Update", "(deltaTime: number, unscaledDeltaTime: number)",
+     "called every frame once the looper runs, when the scripts define it", "Hooks"},
+    {LuaGlobalDoc::Kind::Hook, "LateUpdate", "()", "called every frame after the updates", "Hooks"},
+    {LuaGlobalDoc::Kind::Hook, "FixedUpdate", "(fixedDeltaTime: number)", "called every fixed step", "Hooks"},
+};
+KESTRA_LUA_GLOBALS(kLooperHooks);
+
 template <class... A>
 void Raise(const std::shared_ptr<LuaCore>& core, const char* name, A... args) {
   // No stack check here: a script may close its own state in the call (the close happens as the call ends).

@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Routine.h"
+#include "engine/lua/LuaApi.h"
 #include "engine/lua/LuaClass.h"
 #include "engine/lua/LuaState.h"
 
@@ -13,6 +14,37 @@ namespace engine {
 namespace {
 
 char kHostKey;
+char kWrapperKey;
+// The field of the error object that a wrapped routine raises: its error text with the traceback.
+constexpr const char* kTraced = "kestraTraced";
+
+// The maker of a routine's body: (fn, handler) -> a function that runs fn through xpcall, so that the
+// traceback is taken where the error happened, with the line of every frame (once a coroutine has died
+// the line of its top frame is gone), and raises it on.
+const char kWrapperSource[] =
+    "local fn, handler = ...\n"
+    "local function finish(ok, ...)\n"
+    "  if ok then return ... end\n"
+    "  error({kestraTraced = (...)}, 0)\n"
+    "end\n"
+    "return function(...) return finish(xpcall(fn, handler, ...)) end\n";
+
+// Replaces the body of a thread that has not started (the function at index 1 of co) with its wrapper.
+void WrapBody(lua_State* L, lua_State* co) {
+  if (lua_status(co) != 0 || lua_gettop(co) < 1 || lua_type(co, 1) != LUA_TFUNCTION) return;
+  lua_pushlightuserdata(L, &kWrapperKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushvalue(co, 1);
+  lua_xmove(co, L, 1);
+  LuaPushTraceback(L);
+  lua_call(L, 2, 1);
+  lua_xmove(L, co, 1);
+  lua_replace(co, 1);
+}
 
 struct Host {
   std::weak_ptr<LuaCore> core;
@@ -73,7 +105,7 @@ void Host::Schedule(lua_State* co, WaitKind kind, float seconds, std::shared_ptr
   Engine* e = Engine::Current();
   if (!owner || !e) throw std::runtime_error("the component that runs frame routines is gone");
   lua_pushthread(co);
-  LuaFunctionRef thread = LuaFunctionRef::Hold(co, -1);
+  LuaFunctionRef thread = LuaFunctionRef::Hold(co, -1, "frame routine");
   lua_pop(co, 1);
   Stop(co);
   Coroutine c = e->StartRoutine(owner, Drive(this, std::move(thread), kind, seconds, std::move(wait)));
@@ -102,10 +134,21 @@ void Host::Resume(lua_State* via, const LuaFunctionRef& thread) {
     return;
   }
   if (status != 0) {
-    const char* msg = lua_tostring(co, -1);
-    luaL_traceback(via, co, msg ? msg : "(error object is not a string)", 0);
-    std::string text = lua_tostring(via, -1);
-    lua_pop(via, 1);
+    std::string text;
+    if (lua_istable(co, -1)) {
+      lua_getfield(co, -1, kTraced);
+      if (const char* traced = lua_tostring(co, -1)) text = traced;
+      lua_pop(co, 1);
+      // The wrapper's own frames say nothing to the script's author.
+      if (size_t own = text.find("\n\t[C]: in function 'xpcall'"); own != std::string::npos) text.resize(own);
+    }
+    if (text.empty()) {
+      // Not wrapped: the stack is kept but the line of its top frame is not.
+      const char* msg = lua_tostring(co, -1);
+      luaL_traceback(via, co, msg ? msg : "(error object is not a string)", 0);
+      text = lua_tostring(via, -1);
+      lua_pop(via, 1);
+    }
     lua_settop(co, 0);
     Debug::LogError("frame routine: " + text);
   } else {
@@ -147,8 +190,9 @@ int WrapFn(lua_State* L) {
     return luaL_argerror(L, 1, "function or thread expected");
   }
   int thread = lua_gettop(L);
+  WrapBody(L, co);
   lua_detail::Guard(L, [](lua_State* s) {
-    LuaFunctionRef ref = LuaFunctionRef::Hold(s, lua_gettop(s));
+    LuaFunctionRef ref = LuaFunctionRef::Hold(s, lua_gettop(s), "frame routine");
     HostOf(s)->Resume(s, ref);
     return 0;
   });
@@ -174,6 +218,31 @@ Host* FindHost(lua_State* L) {
   return h;
 }
 
+// The six globals, as installed and as the reference lists them.
+struct RoutineFn {
+  LuaGlobalDoc doc;
+  lua_CFunction fn;
+};
+constexpr LuaGlobalDoc::Kind kFunction = LuaGlobalDoc::Kind::Function;
+constexpr const char* kGroup = "Frame routines";
+const RoutineFn kRoutineFns[] = {
+    {{kFunction, "WaitForSeconds", "(seconds: number)",
+      "inside a coroutine: suspends it for that many seconds of scaled game time", kGroup},
+     &WaitFn<WaitKind::Seconds>},
+    {{kFunction, "WaitForFixedUpdate", "()", "inside a coroutine: suspends it until the next fixed step", kGroup},
+     &WaitFn<WaitKind::FixedStep>},
+    {{kFunction, "WaitForEndOfFrame", "()", "inside a coroutine: suspends it until the end of this frame", kGroup},
+     &WaitFn<WaitKind::EndOfFrame>},
+    {{kFunction, "Yield", "(wait: CustomYieldInstruction?)",
+      "inside a coroutine: suspends it for one frame, or until the wait object is over", kGroup},
+     &WaitFn<WaitKind::NextFrame>},
+    {{kFunction, "WrapLuaCoroutine", "(routine: function | thread) -> thread",
+      "starts the function or thread as a frame routine; it runs at once up to its first wait", kGroup},
+     &WrapFn},
+    {{kFunction, "StopCoroutine", "(routine: thread)", "the routine is not resumed again", kGroup}, &StopFn},
+};
+[[maybe_unused]] const int kRoutineDocs = LuaAddGlobalDocsOf(kRoutineFns);
+
 }  // namespace
 
 void LuaRoutines::Register(LuaState& state, ScriptBehaviour* runner) {
@@ -189,20 +258,17 @@ void LuaRoutines::Register(LuaState& state, ScriptBehaviour* runner) {
     lua_pushlightuserdata(L, &kHostKey);
     lua_pushlightuserdata(L, host);
     lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &kWrapperKey);
+    if (luaL_loadbuffer(L, kWrapperSource, sizeof(kWrapperSource) - 1, "=frame routine") != 0) lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
   }
   host->StopAll();
   host->runner = Ref<ScriptBehaviour>(runner);
-  struct Fn {
-    const char* name;
-    lua_CFunction fn;
-  };
-  for (Fn f : {Fn{"WaitForSeconds", &WaitFn<WaitKind::Seconds>}, Fn{"WaitForFixedUpdate", &WaitFn<WaitKind::FixedStep>},
-               Fn{"WaitForEndOfFrame", &WaitFn<WaitKind::EndOfFrame>}, Fn{"Yield", &WaitFn<WaitKind::NextFrame>},
-               Fn{"WrapLuaCoroutine", &WrapFn}, Fn{"StopCoroutine", &StopFn}}) {
+  for (const RoutineFn& f : kRoutineFns) {
     lua_pushlightuserdata(L, host);
-    lua_pushstring(L, f.name);
+    lua_pushstring(L, f.doc.name);
     lua_pushcclosure(L, f.fn, 2);
-    lua_setglobal(L, f.name);
+    lua_setglobal(L, f.doc.name);
   }
 }
 

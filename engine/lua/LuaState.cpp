@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/core/Debug.h"
+#include "engine/lua/LuaApi.h"
 #include "engine/lua/LuaClass.h"
 
 extern "C" {
@@ -80,6 +81,38 @@ int ReaderSearcher(lua_State* L) {
     return 1;
   });
 }
+
+constexpr LuaGlobalDoc::Kind kFunction = LuaGlobalDoc::Kind::Function;
+constexpr LuaGlobalDoc::Kind kTable = LuaGlobalDoc::Kind::Table;
+constexpr LuaGlobalDoc::Kind kModule = LuaGlobalDoc::Kind::Module;
+constexpr LuaGlobalDoc kStateGlobals[] = {
+    {kFunction, "IsNull", "(value: any) -> boolean",
+     "true for nil and for a destroyed object (`obj == nil` stays false for a destroyed one)", "Every state"},
+    {kTable, "Vector2", "", "`Vector2.New(x, y)`: a table {x, y} that compares and prints by value", "Value types"},
+    {kTable, "Vector3", "", "`Vector3.New(x, y, z)`: a table {x, y, z}", "Value types"},
+    {kTable, "Vector4", "", "`Vector4.New(x, y, z, w)`: a table {x, y, z, w}", "Value types"},
+    {kTable, "Quaternion", "", "`Quaternion.New(x, y, z, w)`: a table {x, y, z, w}", "Value types"},
+    {kTable, "Color", "", "`Color.New(r, g, b, a)`: a table {r, g, b, a}; a is 1 when left out", "Value types"},
+    {kModule, "ffi", "", "the foreign function interface, opened in every state", "Modules"},
+};
+KESTRA_LUA_GLOBALS(kStateGlobals);
+
+// The C modules, linked into the program and preloaded, as installed and as the reference lists them.
+struct PreloadedModule {
+  LuaGlobalDoc doc;
+  lua_CFunction open;
+};
+const PreloadedModule kPreloaded[] = {
+    {{kModule, "cjson", "", "JSON encode and decode; raises an error on bad input", "Modules"}, luaopen_cjson},
+    {{kModule, "cjson.safe", "", "the same, returning nil and the error text instead of raising", "Modules"},
+     luaopen_cjson_safe},
+    {{kModule, "lpeg", "", "parsing expression grammars", "Modules"}, luaopen_lpeg},
+    {{kModule, "socket.core", "", "the socket library's native core", "Modules"}, luaopen_socket_core},
+    {{kModule, "mime.core", "", "the socket library's MIME codecs", "Modules"}, luaopen_mime_core},
+    {{kModule, "struct", "", "binary packing: pack, unpack and size by a format string", "Modules"}, LuaOpenStruct},
+    {{kModule, "pb", "", "protocol buffers: load a descriptor set, encode and decode messages", "Modules"}, LuaOpenPb},
+};
+[[maybe_unused]] const int kPreloadedDocs = LuaAddGlobalDocsOf(kPreloaded);
 
 int IsNullFn(lua_State* L) {
   lua_pushboolean(L, LuaIsNull(L, 1));
@@ -165,6 +198,48 @@ void OpenValueTypes(lua_State* L) {
   }
 }
 
+// The name of the value at idx for an error text: a bound object's class, else its Lua type.
+std::string ValueKind(lua_State* L, int idx) {
+  if (LuaBox* b = LuaToBox(L, idx); b && b->cls) return b->cls->name;
+  return luaL_typename(L, idx);
+}
+
+// "Tests.Gadget.Describe: no overload takes (boolean); the overloads are (integer) -> string; ..."
+[[gnu::cold]] int NoOverload(lua_State* L, int n) {
+  {  // the texts are gone before the error leaves this function
+    int first = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
+    std::string given;
+    for (int i = first; i <= lua_gettop(L); ++i) given += (given.empty() ? "" : ", ") + ValueKind(L, i);
+    std::string text = std::string(lua_tostring(L, lua_upvalueindex(1))) + ": no overload takes (" + given +
+                       "); the overloads are ";
+    for (int i = 0; i < n; ++i) {
+      auto describe = reinterpret_cast<LuaDescribeFn>(lua_touserdata(L, lua_upvalueindex(4 + 3 * i + 2)));
+      text += (i ? "; " : "") + (describe ? describe() : std::string("(...)"));
+    }
+    luaL_where(L, 1);
+    lua_pushlstring(L, text.data(), text.size());
+  }
+  lua_concat(L, 2);
+  return lua_error(L);
+}
+
+// A bound call marked to warn about nil objects. Upvalues: the qualified name, the thunk, the positions of
+// the object arguments.
+int NilWarningCall(lua_State* L) {
+  auto mask = static_cast<uint32_t>(lua_tonumber(L, lua_upvalueindex(3)));
+  for (int i = 1; i < 32; ++i)
+    if ((mask >> i & 1u) && lua_isnoneornil(L, i)) {
+      std::string where = LuaScriptWhere(L);
+      Debug::LogWarning(std::string(lua_tostring(L, lua_upvalueindex(1))) + ": argument #" + std::to_string(i) +
+                        " is nil" + (where.empty() ? "" : " (at " + where + ")"));
+    }
+  int nargs = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_insert(L, 1);
+  lua_call(L, nargs, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
 // The class metatable's handlers.
 int ObjNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
@@ -229,19 +304,20 @@ int ObjToString(lua_State* L) {
   return 1;
 }
 
+// Upvalues: the qualified name, the count, the position of the first argument after the object, then for
+// each overload its thunk, its matcher and its signature.
 int OverloadDispatch(lua_State* L) {
   int n = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
   for (int i = 0; i < n; ++i) {
-    auto match = reinterpret_cast<bool (*)(lua_State*)>(lua_touserdata(L, lua_upvalueindex(3 + 2 * i + 1)));
+    auto match = reinterpret_cast<bool (*)(lua_State*)>(lua_touserdata(L, lua_upvalueindex(4 + 3 * i + 1)));
     if (match(L)) {
-      lua_pushvalue(L, lua_upvalueindex(3 + 2 * i));
+      lua_pushvalue(L, lua_upvalueindex(4 + 3 * i));
       lua_insert(L, 1);
       lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
       return lua_gettop(L);
     }
   }
-  return luaL_error(L, "%s: no overload takes these %d arguments", lua_tostring(L, lua_upvalueindex(1)),
-                    lua_gettop(L));
+  return NoOverload(L, n);
 }
 
 }  // namespace
@@ -294,20 +370,28 @@ void PushThunk(lua_State* L, const std::string& qualified, const Overload& o) {
   void* ud = lua_newuserdata(L, o.bytes.size());
   std::memcpy(ud, o.bytes.data(), o.bytes.size());
   lua_pushcclosure(L, o.fn, 2);
+  if (o.warnNil && o.objectArgs) {
+    lua_pushlstring(L, qualified.data(), qualified.size());
+    lua_insert(L, -2);
+    lua_pushnumber(L, o.objectArgs);
+    lua_pushcclosure(L, NilWarningCall, 3);
+  }
 }
 
 void WriteOverloads(lua_State* L, int tableIdx, const std::string& qualified, const std::string& name,
-                    const std::vector<Overload>& overloads) {
+                    const std::vector<Overload>& overloads, int first) {
   if (overloads.size() == 1) {
     PushThunk(L, qualified, overloads[0]);
   } else {
     lua_pushlstring(L, qualified.data(), qualified.size());
     lua_pushinteger(L, static_cast<lua_Integer>(overloads.size()));
+    lua_pushinteger(L, first);
     for (auto& o : overloads) {
       PushThunk(L, qualified, o);
       lua_pushlightuserdata(L, reinterpret_cast<void*>(o.match));
+      lua_pushlightuserdata(L, reinterpret_cast<void*>(o.describe));
     }
-    lua_pushcclosure(L, OverloadDispatch, 2 + 2 * static_cast<int>(overloads.size()));
+    lua_pushcclosure(L, OverloadDispatch, 3 + 3 * static_cast<int>(overloads.size()));
   }
   lua_setfield(L, tableIdx, name.c_str());
 }
@@ -602,20 +686,54 @@ void LuaCheckVector(lua_State* L, int idx, const char* what, float* out, int n, 
 
 // ---- references
 
-LuaFunctionRef LuaFunctionRef::FromStack(lua_State* L, int idx) {
-  if (lua_type(L, idx) != LUA_TFUNCTION) return {};
-  return Hold(L, idx);
+std::string LuaScriptWhere(lua_State* L) {
+  lua_Debug ar;
+  for (int level = 0; level < 32 && lua_getstack(L, level, &ar); ++level) {
+    if (!lua_getinfo(L, "Sl", &ar)) break;
+    if (ar.currentline > 0) return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+  }
+  return {};
 }
 
-LuaFunctionRef LuaFunctionRef::Hold(lua_State* L, int idx) {
+std::string LuaRunningBinding(lua_State* L) {
+  lua_Debug ar;
+  if (!lua_getstack(L, 0, &ar) || !lua_getinfo(L, "f", &ar)) return {};
+  std::string name;
+  // The binder's closures carry their qualified name as the first upvalue.
+  if (lua_iscfunction(L, -1) && lua_getupvalue(L, -1, 1)) {
+    if (lua_type(L, -1) == LUA_TSTRING) name = lua_tostring(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return name;
+}
+
+LuaFunctionRef LuaFunctionRef::FromStack(lua_State* L, int idx, std::string site) {
+  if (lua_type(L, idx) != LUA_TFUNCTION) return {};
+  return Hold(L, idx, std::move(site));
+}
+
+LuaFunctionRef LuaFunctionRef::Hold(lua_State* L, int idx, std::string site) {
   if (lua_isnoneornil(L, idx)) return {};
   auto core = LuaCoreOf(L);
   if (!core) return {};
+  if (site.empty()) {
+    std::string by = LuaRunningBinding(L);
+    std::string where = LuaScriptWhere(L);
+    site = "callback";
+    if (!by.empty()) site += " given to " + by;
+    site += where.empty() ? " held by native code" : " at " + where;
+  }
   LuaFunctionRef r;
   r.block_ = std::make_shared<Block>();
   lua_pushvalue(L, idx);
-  r.block_->ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  r.block_->core = core;
+  Block& b = *r.block_;
+  b.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  b.site = std::move(site);
+  b.core = core;
+  b.next = core->held;
+  if (core->held) core->held->prev = &b;
+  core->held = &b;
   core->liveRefs++;
   ++g_liveRefs;
   return r;
@@ -624,6 +742,8 @@ LuaFunctionRef LuaFunctionRef::Hold(lua_State* L, int idx) {
 LuaFunctionRef::Block::~Block() {
   if (!core) return;
   if (core->L) luaL_unref(core->L, LUA_REGISTRYINDEX, ref);
+  (prev ? prev->next : core->held) = next;
+  if (next) next->prev = prev;
   core->liveRefs--;
   --g_liveRefs;
 }
@@ -747,16 +867,9 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   lua_getglobal(L, "package");
   int package = lua_gettop(L);
   lua_getfield(L, package, "preload");
-  struct Module {
-    const char* name;
-    lua_CFunction open;
-  };
-  for (Module m : {Module{"cjson", luaopen_cjson}, Module{"cjson.safe", luaopen_cjson_safe},
-                   Module{"lpeg", luaopen_lpeg}, Module{"socket.core", luaopen_socket_core},
-                   Module{"mime.core", luaopen_mime_core}, Module{"struct", LuaOpenStruct},
-                   Module{"pb", LuaOpenPb}}) {
+  for (const PreloadedModule& m : kPreloaded) {
     lua_pushcfunction(L, m.open);
-    lua_setfield(L, -2, m.name);
+    lua_setfield(L, -2, m.doc.name);
   }
   lua_pop(L, 1);
   // Modules come from the preloads and the script reader only: no search of the disk for Lua files or for
@@ -916,7 +1029,7 @@ LuaFunctionRef LuaState::GetFunction(const std::string& name, bool reportMiss) c
   LuaEntry entry(core_.get());
   LuaStackCheck check(L, "LuaState::GetFunction");
   if (!PushFunction(name, reportMiss)) return {};
-  LuaFunctionRef r = LuaFunctionRef::FromStack(L, -1);
+  LuaFunctionRef r = LuaFunctionRef::FromStack(L, -1, name);
   lua_pop(L, 1);
   return r;
 }
@@ -941,6 +1054,31 @@ void LuaState::Dispose() {
   core_->CloseNow();
 }
 
+namespace {
+// "the function at refs.lua:3 (callback given to Tests.Gadget.onHit at refs.lua:10); ..."
+std::string HeldReferences(lua_State* L, const LuaHeldRef* held) {
+  constexpr int kListed = 8;
+  std::string out;
+  int count = 0;
+  for (const LuaHeldRef* h = held; h; h = h->next, ++count) {
+    if (count >= kListed) continue;  // counted, not listed
+    int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, h->ref);
+    std::string what;
+    lua_Debug ar;
+    if (lua_type(L, -1) == LUA_TFUNCTION && lua_getinfo(L, ">S", &ar))  // pops the function
+      what = ar.linedefined > 0 ? "the function at " + std::string(ar.short_src) + ":" + std::to_string(ar.linedefined)
+                                : std::string("a native function");
+    else
+      what = std::string("a ") + luaL_typename(L, -1);
+    lua_settop(L, top);
+    out += (count ? "; " : "") + what + " (" + h->site + ")";
+  }
+  if (count > kListed) out += "; and " + std::to_string(count - kListed) + " more";
+  return out;
+}
+}  // namespace
+
 void LuaCore::CloseNow() {
   if (!L) return;
   closePending = false;
@@ -948,13 +1086,15 @@ void LuaCore::CloseNow() {
   auto all = std::move(disposers);
   disposers.clear();
   for (auto& d : all) d();
+  // Named while the state is open: each function by its source and line, and who took it.
+  std::string still = liveRefs > 0 ? HeldReferences(L, held) : std::string();
   lua_close(L);
   L = nullptr;
   call = nullptr;
   owner = nullptr;
   if (liveRefs > 0)
     Debug::LogWarning("LuaState disposed while " + std::to_string(liveRefs) +
-                      " function references are still held (unbalanced)");
+                      " function references are still held (unbalanced): " + still);
 }
 
 lua_CFunction LuaCJsonOpener() { return &luaopen_cjson; }

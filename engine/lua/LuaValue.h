@@ -231,6 +231,7 @@ struct LuaValue<LuaByteBuffer> {
   template <>                                                                                        \
   struct LuaValue<Type> {                                                                            \
     static constexpr const char* kKeys[N] = {__VA_ARGS__};                                           \
+    static constexpr const char* kLuaType = Meta;                                                    \
     static void Push(lua_State* L, const Type& v) {                                                  \
       float f[N];                                                                                    \
       Store(v, f);                                                                                   \
@@ -385,10 +386,12 @@ struct LuaValue<std::unordered_map<K, V>> : LuaMapValue<std::unordered_map<K, V>
 class LuaFunctionRef {
  public:
   LuaFunctionRef() = default;
-  // A reference to the function at idx; empty for anything else.
-  static LuaFunctionRef FromStack(lua_State* L, int idx);
+  // A reference to the function at idx; empty for anything else. site names the holder in the errors of
+  // its calls and in the dispose report of references still held; without one it is the bound function
+  // that took it and the script's location ("callback given to Tests.Gadget.onHit at main.lua:12").
+  static LuaFunctionRef FromStack(lua_State* L, int idx, std::string site = {});
   // A reference to any value at idx (the binding layer holds Lua threads this way); empty for nil.
-  static LuaFunctionRef Hold(lua_State* L, int idx);
+  static LuaFunctionRef Hold(lua_State* L, int idx, std::string site = {});
 
   explicit operator bool() const { return block_ && block_->core->L; }  // a block always has its core
   bool operator==(const LuaFunctionRef& o) const { return block_ == o.block_; }
@@ -409,9 +412,8 @@ class LuaFunctionRef {
   static int LiveCount();
 
  private:
-  struct Block {
+  struct Block : LuaHeldRef {
     std::shared_ptr<LuaCore> core;
-    int ref = LUA_NOREF;
     ~Block();
   };
   std::shared_ptr<Block> block_;
@@ -517,7 +519,7 @@ bool LuaFunctionRef::Call(const A&... args) const {
   lua_State* L = call.L();
   lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   lua_detail::PushAll(L, args...);
-  return call.Run(static_cast<int>(sizeof...(A)), 0, "LuaFunctionRef");
+  return call.Run(static_cast<int>(sizeof...(A)), 0, block_->site.c_str());
 }
 
 template <class R, class... A>
@@ -528,13 +530,13 @@ std::optional<R> LuaFunctionRef::Invoke(const A&... args) const {
   lua_State* L = call.L();
   lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref);
   lua_detail::PushAll(L, args...);
-  if (!call.Run(static_cast<int>(sizeof...(A)), 1, "LuaFunctionRef")) return std::nullopt;
+  if (!call.Run(static_cast<int>(sizeof...(A)), 1, block_->site.c_str())) return std::nullopt;
   std::optional<R> out;
   try {
     out = LuaValue<R>::Check(L, -1);
   } catch (const std::exception& e) {
     void LuaLogError(const std::string&);
-    LuaLogError(std::string("LuaFunctionRef: bad result: ") + e.what());
+    LuaLogError(block_->site + ": bad result: " + e.what());
   }
   lua_pop(L, 1);
   return out;

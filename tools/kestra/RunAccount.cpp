@@ -55,10 +55,15 @@ struct HostFace {
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 90) {
   engine::LuaClass<HostFace>(L, "KestraHost")
+      .Doc("The kestra host's account of a game run (present when the scripts run in kestra).")
       .StaticMethod("Begin", &HostFace::Begin)
+      .Doc("called on the first line of \"main\"; gives the run's number (1, then 2 after a restart)")
       .StaticMethod("Stage", &HostFace::Stage)
+      .Doc("reports a stage: its name, 1 for success or 0 for failure, and a detail line")
       .StaticMethod("Done", &HostFace::Done)
-      .StaticMethod("Setting", &HostFace::Setting);
+      .Doc("every stage succeeded")
+      .StaticMethod("Setting", &HostFace::Setting)
+      .Doc("a host setting (\"gameServer\", \"bundleServer\"), empty when not set");
 }
 
 RunAccount::RunAccount() {

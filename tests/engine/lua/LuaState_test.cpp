@@ -145,14 +145,15 @@ TEST_F(LuaStateTest, CallsPassArgumentsAndLogErrorsWithTraceback) {
   EXPECT_FALSE(state_->GetFunction("wrongKind").Invoke<int>());
   EXPECT_EQ(Top(), top);
   EXPECT_EQ(Errors("CallFunction: "), 2);
-  EXPECT_EQ(Errors("LuaFunctionRef: "), 3);
+  // A reference from GetFunction names the function in its errors.
+  EXPECT_EQ(Errors("fails: "), 2);
   for (const char* what : {"by name", "by path", "by reference", "by invoke"}) {
     SCOPED_TRACE(what);
     EXPECT_EQ(Errors(std::string("failed: ") + what), 1);
   }
   EXPECT_EQ(Errors("stack traceback:"), 4);
   EXPECT_EQ(Errors("in function 'deeper'"), 4);
-  EXPECT_EQ(Errors("LuaFunctionRef: bad result: bad argument #-1 (number expected, got table)"), 1);
+  EXPECT_EQ(Errors("wrongKind: bad result: bad argument #-1 (number expected, got table)"), 1);
   lua_settop(L, 0);
 }
 

@@ -1,0 +1,1 @@
+Object.Destroy(GameObject.New('probe'), 'soon')

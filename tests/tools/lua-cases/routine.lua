@@ -1,0 +1,5 @@
+WrapLuaCoroutine(function()
+  Yield()
+  local t = nil
+  return t.x
+end)
