@@ -41,6 +41,9 @@ class SocketClient : public std::enable_shared_from_this<SocketClient> {
   void Ended();
   void Close();
 
+  // I/O thread: reassembles n bytes read from the socket and queues the frames they complete (false once
+  // the stream is malformed). Public so that the benchmark times the path the socket takes.
+  bool OnReceive(const uint8_t* bytes, size_t n);
   // Main thread: moves up to max of the oldest received messages to the end of out.
   size_t TakeMessages(std::vector<OldPrjAdapter::MsgReader>& out, size_t max);
   size_t QueuedCount();
@@ -57,7 +60,6 @@ class SocketClient : public std::enable_shared_from_this<SocketClient> {
   void OnConnect(const asio::error_code& ec, size_t at);
   void BeginRead();
   void OnRead(const asio::error_code& ec, size_t n);
-  bool OnReceive(const uint8_t* bytes, size_t n);
   void StartWrite();
   void OnWrite(const asio::error_code& ec);
   void PushEventLocked(bool connectEvent, bool suc);
