@@ -216,6 +216,7 @@ void SocketClient::CloseLocked(bool dropQueue) {
   if (dropQueue) {
     dropped_ = true;
     mRecvDatas.clear();
+    recvHead_ = 0;
   }
   if (closed_) return;
   closed_ = true;
@@ -238,7 +239,7 @@ void SocketClient::Ended() {
   std::lock_guard lock(mLock);
   if (closed_) return;
   CloseLocked(false);
-  if (mRecvDatas.empty()) PushDisconnectLocked();
+  if (QueuedLocked() == 0) PushDisconnectLocked();
 }
 
 void SocketClient::Close() {
@@ -249,19 +250,30 @@ void SocketClient::Close() {
 
 size_t SocketClient::TakeMessages(std::vector<OldPrjAdapter::MsgReader>& out, size_t max) {
   std::lock_guard lock(mLock);
-  size_t n = std::min(max, mRecvDatas.size());
-  for (size_t i = 0; i < n; ++i) {
-    out.push_back(std::move(mRecvDatas.front()));
-    mRecvDatas.pop_front();
+  const size_t n = std::min(max, QueuedLocked());
+  if (n == mRecvDatas.size() && out.empty()) {
+    out.swap(mRecvDatas);  // the whole queue: no message is moved, and the lock is held the shortest
+  } else {
+    auto first = mRecvDatas.begin() + static_cast<std::ptrdiff_t>(recvHead_);
+    auto last = first + static_cast<std::ptrdiff_t>(n);
+    out.insert(out.end(), std::make_move_iterator(first), std::make_move_iterator(last));
+    recvHead_ += n;
+    if (recvHead_ == mRecvDatas.size()) {
+      mRecvDatas.clear();
+      recvHead_ = 0;
+    } else if (recvHead_ > mRecvDatas.size() / 2) {  // a backlog held by the budget: drop the taken front
+      mRecvDatas.erase(mRecvDatas.begin(), mRecvDatas.begin() + static_cast<std::ptrdiff_t>(recvHead_));
+      recvHead_ = 0;
+    }
   }
   // Ended by the peer or an error: its disconnect follows the last message, in this frame's events.
-  if (closed_ && mRecvDatas.empty()) PushDisconnectLocked();
+  if (closed_ && QueuedLocked() == 0) PushDisconnectLocked();
   return n;
 }
 
 size_t SocketClient::QueuedCount() {
   std::lock_guard lock(mLock);
-  return mRecvDatas.size();
+  return QueuedLocked();
 }
 
 }  // namespace Velk

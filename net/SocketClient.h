@@ -6,7 +6,6 @@
 #include <asio.hpp>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -64,6 +63,7 @@ class SocketClient : public std::enable_shared_from_this<SocketClient> {
   void OnWrite(const asio::error_code& ec);
   void PushEventLocked(bool connectEvent, bool suc);
   void CloseLocked(bool dropQueue);
+  size_t QueuedLocked() const { return mRecvDatas.size() - recvHead_; }
   void PushDisconnectLocked();
 
   asio::io_context& io_;
@@ -75,7 +75,10 @@ class SocketClient : public std::enable_shared_from_this<SocketClient> {
 
   std::mutex mLock;                                 // guards what follows
   NetworkManager* m_NetMgr = nullptr;               // null once closed
-  std::deque<OldPrjAdapter::MsgReader> mRecvDatas;  // complete messages, oldest first
+  // Complete messages, oldest first, from recvHead_ on. A vector that the dispatch swaps with its own
+  // batch keeps its storage from frame to frame, where a deque would allocate and free as it goes.
+  std::vector<OldPrjAdapter::MsgReader> mRecvDatas;
+  size_t recvHead_ = 0;
   std::vector<std::vector<uint8_t>> sendQueue_;     // frames not yet handed to the socket
   bool writing_ = false;                            // a write is in flight (or posted)
   bool disconnectQueued_ = false;                   // the one disconnect event went out
