@@ -1,5 +1,5 @@
-// Frame reassembly against memcpy on the same bytes, and small messages from the demo server to the
-// network manager over loopback.
+// Frame reassembly as the socket runs it against memcpy of the same bytes, and small messages from the demo
+// server to the network manager over loopback.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,28 +20,14 @@
 #include "net/FrameReassembler.h"
 #include "net/MsgHandler.h"
 #include "net/NetworkManager.h"
+#include "net/SocketClient.h"
 
-// Counts heap allocations of the calling thread, to show what one frame costs.
-static thread_local size_t g_allocs = 0;
-__attribute__((noinline)) void* operator new(size_t n) {
-  ++g_allocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](size_t n) {
-  ++g_allocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#include "AllocationHooks.h"
+#include "PairedTiming.h"
 
 namespace {
 
 constexpr size_t kStreamBytes = 200u * 1000 * 1000;
-constexpr size_t kPieceBytes = 1460;  // one TCP segment on Ethernet
 
 struct Stream {
   std::vector<uint8_t> bytes;
@@ -66,43 +52,68 @@ const Stream& FrameStream() {
   return s;
 }
 
-void BM_ReassemblyVsMemcpy(benchmark::State& state) {
+// One game frame's worth of arriving bytes, in read-sized pieces, as the socket handles them: each piece is
+// reassembled and its complete frames queued on the client (one allocation each), where they stay until the
+// frame's dispatch takes them all and releases them. The baseline copies the same pieces of the stream into
+// a ring far larger than the last-level cache, so that, like the frames, its target is not cache-resident.
+// Each side walks the 200 MB stream with its own cursor, so neither reads what the other just brought in.
+// Arguments: bytes per game frame, bytes per socket read (1460 one segment, 8192 the socket's whole buffer).
+void BM_Paired_ReassemblyAsTheSocketRunsIt(benchmark::State& state) {
   const Stream& s = FrameStream();
-  std::vector<uint8_t> dest(s.bytes.size());
-  std::memset(dest.data(), 1, dest.size());
-  double memcpySeconds = 0, reassemblySeconds = 0;
-  size_t allocs = 0, frames = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto t0 = std::chrono::steady_clock::now();
-    for (size_t at = 0; at < s.bytes.size(); at += kPieceBytes)
-      std::memcpy(dest.data() + at, s.bytes.data() + at, std::min(kPieceBytes, s.bytes.size() - at));
-    benchmark::DoNotOptimize(dest.data());
-    memcpySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    Velk::FrameReassembler r(4);
-    size_t before = g_allocs;
-    state.ResumeTiming();
+  const auto perFrame = static_cast<size_t>(state.range(0));
+  const auto piece = static_cast<size_t>(state.range(1));
+  const uint8_t* src = s.bytes.data();
+  const size_t srcSize = s.bytes.size();  // ends with a whole frame, so a cursor may wrap to the start
 
-    auto t1 = std::chrono::steady_clock::now();
-    size_t got = 0;
-    for (size_t at = 0; at < s.bytes.size(); at += kPieceBytes)
-      r.Feed(s.bytes.data() + at, std::min(kPieceBytes, s.bytes.size() - at), [&](Velk::FrameBytes f) {
-        benchmark::DoNotOptimize(f.data.get());
-        ++got;
-      });
-    reassemblySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
-    allocs += g_allocs - before;
-    frames += got;
-    if (got != s.frames) state.SkipWithError("frames lost");
-  }
-  double bytes = static_cast<double>(s.bytes.size()) * static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
-  state.counters["memcpy_GBps"] = bytes / memcpySeconds / 1e9;
-  state.counters["reassembly_GBps"] = bytes / reassemblySeconds / 1e9;
-  state.counters["ratio_to_memcpy"] = memcpySeconds / reassemblySeconds;
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+  constexpr size_t kRingBytes = 512u * 1024 * 1024;
+  std::vector<uint8_t> ring(kRingBytes);
+  std::memset(ring.data(), 1, ring.size());  // faulted in before timing, as the heap's pages are after a frame
+
+  asio::io_context io;  // never run: the benchmark plays the I/O thread itself
+  auto client = std::make_shared<Velk::SocketClient>(io, 1);
+  client->OnRegister(nullptr, Velk::FrameReassembler::kMaxFrameBytes);
+  std::vector<Velk::OldPrjAdapter::MsgReader> batch;
+  size_t oursAt = 0, baseAt = 0, ringAt = 0, frames = 0;
+  long long allocs = 0;
+  bool ok = true;
+
+  auto ours = [&] {
+    const long long before = bench_alloc::allocations.load(std::memory_order_relaxed);
+    for (size_t left = perFrame; left > 0;) {
+      size_t n = std::min({piece, left, srcSize - oursAt});
+      ok &= client->OnReceive(src + oursAt, n);
+      oursAt = oursAt + n == srcSize ? 0 : oursAt + n;
+      left -= n;
+    }
+    client->TakeMessages(batch, SIZE_MAX);  // the frame's dispatch
+    frames += batch.size();
+    batch.clear();
+    allocs += bench_alloc::allocations.load(std::memory_order_relaxed) - before;
+  };
+  auto base = [&] {
+    for (size_t left = perFrame; left > 0;) {
+      size_t n = std::min({piece, left, srcSize - baseAt});
+      if (ringAt + n > kRingBytes) ringAt = 0;
+      std::memcpy(ring.data() + ringAt, src + baseAt, n);
+      ringAt += n;
+      baseAt = baseAt + n == srcSize ? 0 : baseAt + n;
+      left -= n;
+    }
+    benchmark::DoNotOptimize(ring.data());
+    benchmark::ClobberMemory();
+  };
+  kestra_bench::TimePaired(state, ours, base, static_cast<double>(perFrame));
+  if (!ok) return state.SkipWithError("the stream failed to reassemble");
+  // ratio is the time per byte against memcpy's; its inverse the throughput against memcpy's (target >= 0.5).
+  state.counters["throughput_vs_memcpy"] = 1.0 / state.counters["ratio"];
+  state.counters["reassembly_GBps"] = 1.0 / state.counters["ours_ns"];
+  state.counters["memcpy_GBps"] = 1.0 / state.counters["base_ns"];
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
 }
-BENCHMARK(BM_ReassemblyVsMemcpy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Paired_ReassemblyAsTheSocketRunsIt)
+    ->ArgsProduct({{256 << 10, 4 << 20, 32 << 20}, {1460, Velk::SocketClient::MAX_READ}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 void BM_LoopbackMessages(benchmark::State& state) {
   constexpr uint32_t kMessages = 1000000;

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kTypes[] = {"game.Player", ".game.Scalars", "legacy.Record", "game.Node", "game.PlayerLite",
-                                  "game.Vec"};
+                                  "game.Vec", "legacy.Defaults"};
 constexpr std::size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
 const std::string& GameSet() {
@@ -57,7 +57,7 @@ int Call(lua_State* L, const char* fn, int nargs) {
   return lua_gettop(L) - base;
 }
 
-// pb.load(bytes) must give true, or false and a position inside the bytes.
+// pb.load(bytes) must give true, or false, a position inside the bytes and an error text.
 void CheckLoad(lua_State* L, const std::string& bytes) {
   lua_pushlstring(L, bytes.data(), bytes.size());
   int n = Call(L, "load", 1);
@@ -65,8 +65,8 @@ void CheckLoad(lua_State* L, const std::string& bytes) {
     lua_pop(L, n);
     return;
   }
-  lua_Number pos = n == 2 ? lua_tonumber(L, -1) : 0;
-  if (n != 2 || pos < 1 || pos > static_cast<lua_Number>(bytes.size())) std::abort();
+  lua_Number pos = n == 3 ? lua_tonumber(L, -2) : 0;
+  if (n != 3 || pos < 1 || pos > static_cast<lua_Number>(bytes.size()) || !lua_isstring(L, -1)) std::abort();
   lua_pop(L, n);
 }
 

@@ -107,7 +107,7 @@ struct Session : std::enable_shared_from_this<Session> {
   void Reply(uint16_t id, const MsgWriter& w) { Reply(id, w.data().data(), w.data().size()); }
 
   void Handle(FrameBytes f) {
-    MsgReader r(f.data.get(), f.size);
+    MsgReader r(f.data(), f.size);
     uint16_t id = r.ReadUInt16();
     switch (id) {
       case DemoServer::kLogin: {

@@ -1,27 +1,120 @@
 #pragma once
 // Cuts length-prefixed frames out of a byte stream that arrives in arbitrary pieces.
 // A frame on the wire is an int32 little-endian length N followed by N bytes; the N bytes are handed out
-// as one buffer (message id and the rest of the frame, without the length field). Bytes of a frame that
-// is not complete yet are copied once, into that frame's own buffer, so each frame costs one allocation.
+// as one buffer (message id and the rest of the frame, without the length field). Every byte is copied
+// once, into the frame's buffer, which is cut from a shared block (FrameArena) for all but large frames.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <string>
 
 namespace Velk {
 
+// Storage that frames are cut from: a block of many small frames, or one large frame alone. It goes back to
+// the heap when its last frame (and the arena that cuts from it) lets go; frames may be released on another
+// thread than the one that cut them.
+struct FrameBlock {
+  std::atomic<uint32_t> refs{1};
+  size_t capacity = 0;
+
+  uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+  static FrameBlock* New(size_t capacity) {
+    void* mem = ::operator new(sizeof(FrameBlock) + (capacity == 0 ? 1 : capacity));
+    auto* b = new (mem) FrameBlock;
+    b->capacity = capacity;
+    return b;
+  }
+  void Retain() { refs.fetch_add(1, std::memory_order_relaxed); }
+  void Release() {
+    if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      this->~FrameBlock();
+      ::operator delete(this);
+    }
+  }
+};
+
 // The bytes of one frame after its length field.
-struct FrameBytes {
-  std::unique_ptr<uint8_t[]> data;
+class FrameBytes {
+ public:
+  FrameBytes() = default;
+  FrameBytes(FrameBytes&& o) noexcept : size(o.size), block_(o.block_), p_(o.p_) {
+    o.block_ = nullptr;
+    o.p_ = nullptr;
+    o.size = 0;
+  }
+  FrameBytes& operator=(FrameBytes&& o) noexcept {
+    if (this != &o) {
+      if (block_) block_->Release();
+      block_ = o.block_;
+      p_ = o.p_;
+      size = o.size;
+      o.block_ = nullptr;
+      o.p_ = nullptr;
+      o.size = 0;
+    }
+    return *this;
+  }
+  FrameBytes(const FrameBytes&) = delete;
+  FrameBytes& operator=(const FrameBytes&) = delete;
+  ~FrameBytes() {
+    if (block_) block_->Release();
+  }
+
+  // A frame of n bytes in a block of its own.
+  static FrameBytes Allocate(size_t n) { return FrameBytes(FrameBlock::New(n), 0, n); }
+  uint8_t* data() const { return p_; }
+
   size_t size = 0;
 
-  static FrameBytes Allocate(size_t n) {
-    FrameBytes f;
-    f.data = std::make_unique_for_overwrite<uint8_t[]>(n == 0 ? 1 : n);
-    f.size = n;
+ private:
+  friend class FrameArena;
+  // Takes over one reference to block.
+  FrameBytes(FrameBlock* block, size_t offset, size_t n) : size(n), block_(block), p_(block->bytes() + offset) {}
+
+  FrameBlock* block_ = nullptr;
+  uint8_t* p_ = nullptr;
+};
+
+// Cuts frames out of shared blocks, so that a small frame costs no allocation of its own and the frames of a
+// burst lie side by side; a frame of kOwnBlockBytes or more gets a block of its own.
+class FrameArena {
+ public:
+  static constexpr size_t kBlockBytes = 64 * 1024;
+  static constexpr size_t kOwnBlockBytes = 4 * 1024;
+
+  FrameArena() = default;
+  FrameArena(FrameArena&& o) noexcept : block_(o.block_), used_(o.used_) { o.block_ = nullptr; }
+  FrameArena& operator=(FrameArena&& o) noexcept {
+    if (this != &o) {
+      if (block_) block_->Release();
+      block_ = o.block_;
+      used_ = o.used_;
+      o.block_ = nullptr;
+    }
+    return *this;
+  }
+  ~FrameArena() {
+    if (block_) block_->Release();
+  }
+
+  FrameBytes Allocate(size_t n) {
+    if (n >= kOwnBlockBytes) return FrameBytes::Allocate(n);
+    if (!block_ || block_->capacity - used_ < n) {
+      if (block_) block_->Release();
+      block_ = FrameBlock::New(kBlockBytes);
+      used_ = 0;
+    }
+    block_->Retain();
+    FrameBytes f(block_, used_, n);
+    used_ += n;
     return f;
   }
+
+ private:
+  FrameBlock* block_ = nullptr;  // the block being cut, with the arena's own reference
+  size_t used_ = 0;
 };
 
 class FrameReassembler {
@@ -63,6 +156,7 @@ class FrameReassembler {
   uint8_t header_[kLengthBytes] = {0, 0, 0, 0};
   size_t headerHave_ = 0;
   bool inBody_ = false;
+  FrameArena arena_;
   FrameBytes frame_;
   size_t have_ = 0;
   bool failed_ = false;
@@ -92,20 +186,20 @@ bool FrameReassembler::Feed(const uint8_t* data, size_t n, OnFrame&& onFrame) {
       }
       if (!CheckLength(len)) return false;
       if (n >= len) {  // the whole frame is here: one copy straight out of the input
-        FrameBytes f = FrameBytes::Allocate(len);
-        std::memcpy(f.data.get(), data, len);
+        FrameBytes f = arena_.Allocate(len);
+        std::memcpy(f.data(), data, len);
         data += len;
         n -= len;
         onFrame(std::move(f));
         continue;
       }
-      frame_ = FrameBytes::Allocate(len);
+      frame_ = arena_.Allocate(len);
       have_ = 0;
       inBody_ = true;
     }
     size_t take = frame_.size - have_;
     if (take > n) take = n;
-    std::memcpy(frame_.data.get() + have_, data, take);
+    std::memcpy(frame_.data() + have_, data, take);
     have_ += take;
     data += take;
     n -= take;

@@ -17,7 +17,7 @@ namespace Velk::OldPrjAdapter {
 class MsgReader {
  public:
   MsgReader() = default;
-  explicit MsgReader(FrameBytes owned) : owned_(std::move(owned)), p_(owned_.data.get()), size_(owned_.size) {}
+  explicit MsgReader(FrameBytes owned) : owned_(std::move(owned)), p_(owned_.data()), size_(owned_.size) {}
   // A reader over bytes that it does not own; they must outlive it.
   MsgReader(const uint8_t* p, size_t n) : p_(p), size_(n) {}
 

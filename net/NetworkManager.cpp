@@ -8,34 +8,6 @@
 #include "engine/core/TypeRegistry.h"
 #include "net/SocketClient.h"
 
-// TODO: the core's serialisable dictionary brings its own field form; this one reads
-// {"m_Keys": [...], "m_Values": [...]}.
-template <>
-struct engine::FieldTraits<Velk::NetworkManagerDic> {
-  static bool Read(const Json& j, Velk::NetworkManagerDic& out, FieldReader& r) {
-    if (j.is_null()) {
-      out = {};
-      return true;
-    }
-    if (!j.is_object()) {
-      r.error = "expected an object with \"m_Keys\" and \"m_Values\"";
-      return false;
-    }
-    Velk::NetworkManagerDic d;
-    if (!FieldTraits<std::vector<int>>::Read(j.value("m_Keys", Json::array()), d.m_Keys, r)) return false;
-    if (!FieldTraits<std::vector<int>>::Read(j.value("m_Values", Json::array()), d.m_Values, r)) return false;
-    if (d.m_Keys.size() != d.m_Values.size()) {
-      r.error = "\"m_Keys\" and \"m_Values\" differ in length";
-      return false;
-    }
-    out = std::move(d);
-    return true;
-  }
-  static Json Write(const Velk::NetworkManagerDic& d, FieldWriter&) {
-    return Json{{"m_Keys", d.m_Keys}, {"m_Values", d.m_Values}};
-  }
-};
-
 KESTRA_REGISTER_TYPE(Velk::NetworkManager, "Velk.NetworkManager", "ScriptBehaviour") {
   type.Field("m_recvCfgList", &Velk::NetworkManager::m_recvCfgList);
   type.Methods({"connectAsyn", "send", "disconnect", "setConnectHandler", "setDisconnectHandler", "setRecvHandler",
@@ -64,7 +36,11 @@ NetworkManager::~NetworkManager() { Shutdown(); }
 
 void NetworkManager::Awake() {
   GameSingleton<NetworkManager>::Awake();
-  keys = m_recvCfgList.m_Keys;
+  // The dictionary keeps no order of its own: the keys are walked smallest first, so the budget is that of
+  // the smallest backlog key above the queue's length.
+  keys.clear();
+  for (const auto& [k, v] : m_recvCfgList) keys.push_back(k);
+  std::sort(keys.begin(), keys.end());
 }
 
 void NetworkManager::OnDestroy() {
@@ -122,24 +98,32 @@ void NetworkManager::AddEvent(const ConnectEvent& e) {
   m_ConnectEvent.push_back(e);
 }
 
-int NetworkManager::BudgetFor(size_t count) const {
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] > 0 && static_cast<size_t>(keys[i]) > count)
-      return i < m_recvCfgList.m_Values.size() ? m_recvCfgList.m_Values[i] : 0;
+size_t NetworkManager::BudgetFor(size_t count) const {
+  for (int key : keys) {
+    if (key > 0 && static_cast<size_t>(key) > count) {
+      auto it = m_recvCfgList.find(key);
+      int budget = it == m_recvCfgList.end() ? 0 : it->second;
+      return budget > 0 ? static_cast<size_t>(budget) : 0;  // 0 or below: nothing this frame
+    }
   }
-  return -1;  // unlimited
+  return kUnlimited;  // no key above the backlog
 }
 
 void NetworkManager::DispatchMessages(SocketClient& c) {
-  int budget = BudgetFor(c.QueuedCount());
-  if (budget == 0) return;
+  size_t budget = BudgetFor(c.QueuedCount());
+  if (budget == 0) {
+    // A connection that has ended would never report it while the budget holds its messages back: its
+    // disconnect goes out now and the held messages with it.
+    if (c.closed()) c.Disconnected();
+    return;
+  }
   // One lock for the frame's share of the queue; a message taken here but not yet handed out is dropped
   // if a handler closes the client, as Close drops the queue.
   std::vector<OldPrjAdapter::MsgReader>& batch = batch_;
   batch.clear();
-  c.TakeMessages(batch, budget < 0 ? SIZE_MAX : static_cast<size_t>(budget));
+  c.TakeMessages(batch, budget);
   for (OldPrjAdapter::MsgReader& msg : batch) {
-    if (c.closed()) break;  // disconnected by a handler: no further messages this frame
+    if (c.dropped()) break;  // disconnected by a handler: no further messages this frame
     int msgId = msg.ReadUInt16();
     msg.ReadUInt16();  // unused word
     OldPrjAdapter::MsgHandler::SetRecvMsg(std::move(msg));

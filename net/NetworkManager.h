@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "core/SerializableDictionary.h"
 #include "core/Singleton.h"
 #include "net/FrameReassembler.h"
 #include "net/MsgHandler.h"
@@ -20,17 +21,8 @@ namespace Velk {
 
 class SocketClient;
 
-// The per-frame dispatch budget by backlog, as parallel key and value lists. The budget is chosen by the
-// keys' enumeration order, so this keeps the order the scene gave (a hash map would not).
-struct NetworkManagerDic {
-  std::vector<int> m_Keys;
-  std::vector<int> m_Values;
-  void Add(int key, int value) {
-    m_Keys.push_back(key);
-    m_Values.push_back(value);
-  }
-  size_t Count() const { return m_Keys.size(); }
-};
+// The per-frame dispatch budget by backlog: backlog key to the number of messages a frame may hand out.
+class NetworkManagerDic : public Pellux::SerializableDictionary<int, int> {};
 
 struct ConnectEvent {
   enum Kind { Connect = 0, Disconnect = 1 };
@@ -80,7 +72,8 @@ class NetworkManager : public GameSingleton<NetworkManager> {
 
  private:
   struct Io;
-  int BudgetFor(size_t count) const;
+  static constexpr size_t kUnlimited = SIZE_MAX;
+  size_t BudgetFor(size_t count) const;
   void DispatchMessages(SocketClient& c);
   void Shutdown();
 

@@ -10,7 +10,8 @@ namespace Velk {
 
 using asio::ip::tcp;
 
-SocketClient::SocketClient(asio::io_context& io, uint32_t netId) : io_(io), net_id_(netId), client(io) {}
+SocketClient::SocketClient(asio::io_context& io, uint32_t netId)
+    : io_(io), net_id_(netId), client(io), resolver_(io) {}
 
 SocketClient::~SocketClient() = default;
 
@@ -21,31 +22,58 @@ void SocketClient::OnRegister(NetworkManager* mgr, uint32_t maxFrameBytes) {
 }
 
 uint32_t SocketClient::ConnectServer(const std::string& host, int port, int timeout) {
-  try {
-    if (port < 0 || port > 65535) throw std::invalid_argument("bad port " + std::to_string(port));
-    tcp::resolver resolver(io_);
-    tcp::resolver::results_type addrs = resolver.resolve(host, std::to_string(port));
-    if (addrs.empty()) throw std::runtime_error("no address for " + host);
-    tcp::endpoint ep = addrs.begin()->endpoint();
-    client.open(ep.protocol());
-    client.set_option(tcp::no_delay(true));
-    if (timeout > 0) {
-      timeval tv{timeout / 1000, (timeout % 1000) * 1000};
-      setsockopt(client.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-      setsockopt(client.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-    asio::post(io_, [self = shared_from_this(), ep] {
-      self->client.async_connect(ep, [self](const asio::error_code& ec) { self->OnConnect(ec); });
-    });
-  } catch (const std::exception& e) {
-    engine::Debug::LogError(e.what());
-    {
-      std::lock_guard lock(mLock);
-      PushEventLocked(true, false);
-    }
-    Disconnected();
+  if (port < 0 || port > 65535) {
+    FailConnect("bad port " + std::to_string(port));
+    return net_id_;
   }
+  // Names are resolved on the I/O thread: a slow resolver never holds the game's frame.
+  asio::post(io_, [self = shared_from_this(), host, port, timeout] {
+    {
+      std::lock_guard lock(self->mLock);
+      if (self->closed_) return;  // disconnected before the resolve began
+    }
+    self->resolver_.async_resolve(
+        host, std::to_string(port),
+        [self, host, timeout](const asio::error_code& ec, const tcp::resolver::results_type& found) {
+          if (ec || found.empty()) {
+            return self->FailConnect("ConnectServer--->>>" + host + ": " +
+                                     (ec ? ec.message() : std::string("no address")));
+          }
+          self->addrs_.clear();
+          for (const auto& entry : found) self->addrs_.push_back(entry.endpoint());
+          self->timeoutMs_ = timeout;
+          self->TryConnect(0);
+        });
+  });
   return net_id_;
+}
+
+void SocketClient::FailConnect(const std::string& why) {
+  std::lock_guard lock(mLock);
+  if (closed_) return;  // disconnected while connecting: already reported
+  engine::Debug::LogError(why);
+  PushEventLocked(true, false);
+  CloseLocked(false);
+  PushDisconnectLocked();
+}
+
+void SocketClient::TryConnect(size_t at) {
+  {
+    std::lock_guard lock(mLock);
+    if (closed_) return;
+  }
+  const tcp::endpoint ep = addrs_[at];
+  asio::error_code ec;
+  client.close(ec);
+  client.open(ep.protocol(), ec);
+  if (ec) return OnConnect(ec, at);
+  client.set_option(tcp::no_delay(true), ec);
+  if (timeoutMs_ > 0) {
+    timeval tv{timeoutMs_ / 1000, (timeoutMs_ % 1000) * 1000};
+    setsockopt(client.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    setsockopt(client.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  }
+  client.async_connect(ep, [self = shared_from_this(), at](const asio::error_code& e) { self->OnConnect(e, at); });
 }
 
 void SocketClient::PushEventLocked(bool connectEvent, bool suc) {
@@ -58,7 +86,7 @@ void SocketClient::PushEventLocked(bool connectEvent, bool suc) {
   m_NetMgr->AddEvent(e);
 }
 
-void SocketClient::OnConnect(const asio::error_code& ec) {
+void SocketClient::OnConnect(const asio::error_code& ec, size_t at) {
   {
     std::lock_guard lock(mLock);
     if (closed_) return;  // disconnected while connecting: already reported
@@ -68,13 +96,9 @@ void SocketClient::OnConnect(const asio::error_code& ec) {
     }
   }
   if (ec) {
-    engine::Debug::LogError("OnConnect--->>>" + ec.message());
-    {
-      std::lock_guard lock(mLock);
-      PushEventLocked(true, false);
-    }
-    Disconnected();
-    return;
+    // A name may give several addresses (IPv6 and IPv4 for "localhost", say): the next one is tried.
+    if (at + 1 < addrs_.size()) return TryConnect(at + 1);
+    return FailConnect("OnConnect--->>>" + ec.message());
   }
   BeginRead();
 }
@@ -86,8 +110,8 @@ void SocketClient::BeginRead() {
 }
 
 void SocketClient::OnRead(const asio::error_code& ec, size_t n) {
-  if (ec || n < 1) return Disconnected();
-  if (!OnReceive(byteBuffer.data(), n)) return Disconnected();
+  if (ec || n < 1) return Ended();
+  if (!OnReceive(byteBuffer.data(), n)) return Ended();
   {
     std::lock_guard lock(mLock);
     if (closed_) return;
@@ -117,7 +141,7 @@ bool SocketClient::WriteMessage(int msgId, std::span<const uint8_t> data, int da
   if (dataLength < 0 || static_cast<size_t>(dataLength) > data.size()) {
     engine::Debug::LogError("WriteMessage--->>>dataLength " + std::to_string(dataLength) + " is outside the " +
                             std::to_string(data.size()) + " bytes of data");
-    Disconnected();
+    Ended();
     return false;
   }
   auto n = static_cast<size_t>(dataLength);
@@ -163,7 +187,7 @@ void SocketClient::OnWrite(const asio::error_code& ec) {
       wasClosed = closed_;
     }
     if (!wasClosed) engine::Debug::LogError("OnWrite--->>>" + ec.message());
-    Disconnected();
+    Ended();
     return;
   }
   {
@@ -177,55 +201,79 @@ void SocketClient::OnWrite(const asio::error_code& ec) {
   StartWrite();
 }
 
-void SocketClient::Disconnected() {
-  std::lock_guard lock(mLock);
-  if (closed_) return;
-  NetworkManager* mgr = m_NetMgr;
-  closed_ = true;
-  connected_ = false;
-  mRecvDatas.clear();  // undispatched messages are dropped
-  sendQueue_.clear();
+void SocketClient::PushDisconnectLocked() {
+  if (disconnectQueued_) return;
+  disconnectQueued_ = true;
   // The manager outlives every event queued while it is known: it forgets its clients under their locks.
-  if (mgr) {
+  if (m_NetMgr) {
     ConnectEvent e{ConnectEvent::Disconnect, false, net_id_, net_id_};
-    mgr->AddEvent(e);
+    m_NetMgr->AddEvent(e);
   }
   m_NetMgr = nullptr;
+}
+
+void SocketClient::CloseLocked(bool dropQueue) {
+  if (dropQueue) {
+    dropped_ = true;
+    mRecvDatas.clear();
+    recvHead_ = 0;
+  }
+  if (closed_) return;
+  closed_ = true;
+  connected_ = false;
+  sendQueue_.clear();
   asio::post(io_, [self = shared_from_this()] {
     asio::error_code ignored;
+    self->resolver_.cancel();
     self->client.close(ignored);
   });
+}
+
+void SocketClient::Disconnected() {
+  std::lock_guard lock(mLock);
+  CloseLocked(true);  // undispatched messages are dropped, also those of a connection that ended already
+  PushDisconnectLocked();
+}
+
+void SocketClient::Ended() {
+  std::lock_guard lock(mLock);
+  if (closed_) return;
+  CloseLocked(false);
+  if (QueuedLocked() == 0) PushDisconnectLocked();
 }
 
 void SocketClient::Close() {
   std::lock_guard lock(mLock);
   m_NetMgr = nullptr;
-  if (closed_) return;
-  closed_ = true;
-  connected_ = false;
-  mRecvDatas.clear();
-  sendQueue_.clear();
-  asio::post(io_, [self = shared_from_this()] {
-    asio::error_code ignored;
-    self->client.close(ignored);
-  });
+  CloseLocked(true);
 }
 
 size_t SocketClient::TakeMessages(std::vector<OldPrjAdapter::MsgReader>& out, size_t max) {
   std::lock_guard lock(mLock);
-  size_t n = std::min(max, mRecvDatas.size());
-  for (size_t i = 0; i < n; ++i) {
-    out.push_back(std::move(mRecvDatas.front()));
-    mRecvDatas.pop_front();
+  const size_t n = std::min(max, QueuedLocked());
+  if (n == mRecvDatas.size() && out.empty()) {
+    out.swap(mRecvDatas);  // the whole queue: no message is moved, and the lock is held the shortest
+  } else {
+    auto first = mRecvDatas.begin() + static_cast<std::ptrdiff_t>(recvHead_);
+    auto last = first + static_cast<std::ptrdiff_t>(n);
+    out.insert(out.end(), std::make_move_iterator(first), std::make_move_iterator(last));
+    recvHead_ += n;
+    if (recvHead_ == mRecvDatas.size()) {
+      mRecvDatas.clear();
+      recvHead_ = 0;
+    } else if (recvHead_ > mRecvDatas.size() / 2) {  // a backlog held by the budget: drop the taken front
+      mRecvDatas.erase(mRecvDatas.begin(), mRecvDatas.begin() + static_cast<std::ptrdiff_t>(recvHead_));
+      recvHead_ = 0;
+    }
   }
+  // Ended by the peer or an error: its disconnect follows the last message, in this frame's events.
+  if (closed_ && QueuedLocked() == 0) PushDisconnectLocked();
   return n;
 }
 
-
-
 size_t SocketClient::QueuedCount() {
   std::lock_guard lock(mLock);
-  return mRecvDatas.size();
+  return QueuedLocked();
 }
 
 }  // namespace Velk

@@ -52,7 +52,7 @@ std::optional<std::vector<uint8_t>> ZipTool::BZIP2Compress(const std::vector<uin
   return out;
 }
 
-std::optional<std::vector<uint8_t>> ZipTool::BZIP2DeCompress(const std::vector<uint8_t>* data) {
+std::optional<std::vector<uint8_t>> ZipTool::BZIP2DeCompress(const std::vector<uint8_t>* data, size_t maxBytes) {
   if (!data) {
     engine::Debug::LogError("要解压的数据为空！！");
     return std::nullopt;
@@ -78,6 +78,11 @@ std::optional<std::vector<uint8_t>> ZipTool::BZIP2DeCompress(const std::vector<u
     in += used;
     size_t produced = kChunkBytes - s.avail_out;
     out.resize(at + produced);
+    if (out.size() > maxBytes) {
+      BZ2_bzDecompressEnd(&s);
+      engine::Debug::LogError("ZipTool::BZIP2DeCompress error!output over " + std::to_string(maxBytes) + " bytes");
+      return std::nullopt;
+    }
     if (rc == BZ_STREAM_END) break;
     // Out of input with nothing more to give: the stream is cut short.
     if (rc != BZ_OK || (in == data->size() && produced == 0 && used == 0)) {

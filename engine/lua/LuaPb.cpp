@@ -7,8 +7,11 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,7 +26,9 @@ namespace engine {
 
 namespace {
 
-constexpr int kMaxDepth = 100;               // nesting of messages (and groups) on decode and encode
+// Nesting of messages (and groups) on decode and encode, and of types in a descriptor set: well above the
+// 100 levels that the reference runtime reads by default, so that whatever it writes and reads is read here.
+constexpr int kMaxDepth = 512;
 constexpr double kTwoTo63 = 9223372036854775808.0;
 constexpr double kTwoTo64 = 18446744073709551616.0;
 constexpr const char* kDbMeta = "engine.pb.db";
@@ -35,6 +40,7 @@ enum FieldType : int {
   kSfixed64 = 16, kSint32 = 17, kSint64 = 18,
 };
 enum WireType : int { kVarint = 0, kI64 = 1, kLen = 2, kStartGroup = 3, kEndGroup = 4, kI32 = 5 };
+constexpr int kLabelRequired = 2;
 constexpr int kLabelRepeated = 3;
 
 int WireOf(int type) {
@@ -57,7 +63,10 @@ struct Field {
   bool hasPackedOption = false;
   bool packedOption = false;
   bool inOneof = false;
+  int oneofIndex = -1;
   bool proto3Optional = false;
+  bool hasDefaultText = false;
+  std::string defaultText;  // [default = ...] as the descriptor writes it
   std::size_t pos = 0;  // where the field's record starts in the loaded bytes, for load errors
   // Resolved:
   int message = -1;  // index of the message type (messages, groups, map entries)
@@ -65,6 +74,13 @@ struct Field {
   bool packed = false;
   bool implicitPresence = false;  // proto3 singular scalar: a default value is not written
   bool isMap = false;
+  bool checkUtf8 = false;         // a proto3 string
+  bool readsDefault = false;      // a proto2 singular scalar outside a oneof: read as its default when absent
+  std::vector<std::size_t> oneofOthers;  // the other members of its oneof, by index into the fields
+  // The default, as it is pushed: a number, a string (text, bytes, enum name or wide integer) or a bool.
+  enum class Default { Number, String, Bool } defaultKind = Default::Number;
+  double defaultNumber = 0;
+  std::string defaultString;
 };
 
 struct MessageType {
@@ -77,6 +93,7 @@ struct MessageType {
 
 struct EnumType {
   std::string name;
+  std::string firstName;  // the first value declared: a proto2 enum field's default
   std::unordered_map<std::string, std::int32_t> byName;
   std::map<std::int32_t, std::string> byNumber;  // the first name of a number wins (aliases)
 };
@@ -127,6 +144,36 @@ struct Reader {
   }
 };
 
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool ValidUtf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const unsigned char* end = p + s.size();
+  while (p < end) {
+    unsigned char c = *p++;
+    if (c < 0x80) continue;
+    int more;
+    unsigned char lo = 0x80, hi = 0xbf;  // the range of the second byte
+    if (c >= 0xc2 && c <= 0xdf) {
+      more = 1;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      more = 2;
+      if (c == 0xe0) lo = 0xa0;
+      if (c == 0xed) hi = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      more = 3;
+      if (c == 0xf0) lo = 0x90;
+      if (c == 0xf4) hi = 0x8f;
+    } else {
+      return false;
+    }
+    if (end - p < more || p[0] < lo || p[0] > hi) return false;
+    for (int i = 1; i < more; ++i)
+      if (p[i] < 0x80 || p[i] > 0xbf) return false;
+    p += more;
+  }
+  return true;
+}
+
 // A full type name without its leading dot, the form the database keys types by.
 std::string_view Bare(std::string_view name) { return name.empty() || name[0] != '.' ? name : name.substr(1); }
 
@@ -167,6 +214,7 @@ class DescriptorParser {
  public:
   DescriptorParser(Db& db) : db_(db) {}
   std::size_t failPos = 0;
+  std::string failText;
 
   bool FileSet(Reader r) {
     while (!r.AtEnd()) {
@@ -174,7 +222,7 @@ class DescriptorParser {
       if (!Next(r, t)) return false;
       if (t.number == 1 && t.wire == kLen) {
         std::string_view s;
-        if (!r.Bytes(s)) return Fail(t.pos);
+        if (!r.Bytes(s)) return Fail(t.pos, "truncated file descriptor");
         if (!File(r.Sub(s))) return false;
       } else if (!Skip(r, t)) {
         return false;
@@ -199,12 +247,12 @@ class DescriptorParser {
             f.enumType = ei->second;
             f.type = kEnum;
           } else {
-            return FailField(msg, f);
+            return FailField(msg, f, "unknown type '" + f.typeName + "'");
           }
         }
         if (f.type < kDouble || f.type > kSint64 || ((f.type == kMessage || f.type == kGroup) && f.message < 0) ||
             (f.type == kEnum && f.enumType < 0))
-          return FailField(msg, f);
+          return FailField(msg, f, "no type");
       }
     }
     // Map fields need their entry types resolved first, so this is a second pass.
@@ -216,15 +264,26 @@ class DescriptorParser {
           const MessageType& entry = db_.messages[f.message];
           auto k = entry.byNumber.find(1);
           auto v = entry.byNumber.find(2);
-          if (k == entry.byNumber.end() || v == entry.byNumber.end()) return FailField(msg, f);
+          if (k == entry.byNumber.end() || v == entry.byNumber.end())
+            return FailField(msg, f, "map entry without a key or a value");
           int kt = entry.fields[k->second].type;
           if (kt == kFloat || kt == kDouble || kt == kBytes || kt == kMessage || kt == kGroup || kt == kEnum)
-            return FailField(msg, f);
-          if (entry.fields[v->second].label == kLabelRepeated) return FailField(msg, f);
+            return FailField(msg, f, "map key of a type that cannot be a key");
+          if (entry.fields[v->second].label == kLabelRepeated) return FailField(msg, f, "repeated map value");
         }
         f.packed = repeated && IsPackable(f.type) && (f.hasPackedOption ? f.packedOption : msg.proto3);
         f.implicitPresence = msg.proto3 && !repeated && f.type != kMessage && f.type != kGroup && !f.inOneof &&
                              !f.proto3Optional;
+        f.checkUtf8 = msg.proto3 && f.type == kString;
+        f.readsDefault = !msg.proto3 && !repeated && f.type != kMessage && f.type != kGroup && !f.inOneof;
+        if (f.hasDefaultText && (repeated || f.type == kMessage || f.type == kGroup))
+          return FailField(msg, f, "a default on a field that cannot have one");
+        if (f.readsDefault && !ResolveDefault(f)) return FailField(msg, f, "bad default '" + f.defaultText + "'");
+        f.oneofOthers.clear();
+        if (f.inOneof)
+          for (std::size_t i = 0; i < msg.fields.size(); ++i)
+            if (msg.fields[i].inOneof && msg.fields[i].oneofIndex == f.oneofIndex && &msg.fields[i] != &f)
+              f.oneofOthers.push_back(i);
       }
     }
     return true;
@@ -237,42 +296,156 @@ class DescriptorParser {
     std::size_t pos = 0;
   };
 
-  bool Fail(std::size_t pos) {
+  bool Fail(std::size_t pos, std::string what) {
     failPos = pos;
+    failText = std::move(what);
     return false;
   }
   // A field this set defines fails at its own record. A field of an earlier set can only fail because this
   // set gave the type it names another shape (a map entry without its key), so it fails where this set
   // defines that type: the position always lies in the bytes being loaded.
-  bool FailField(const MessageType& msg, const Field& f) {
-    if (defined_.count(msg.name)) return Fail(f.pos);
+  bool FailField(const MessageType& msg, const Field& f, const std::string& what) {
+    std::string text = "field '" + f.name + "' of " + msg.name + ": " + what;
+    if (defined_.count(msg.name)) return Fail(f.pos, text);
     auto it = defined_.find(std::string(Bare(f.typeName)));
-    return Fail(it != defined_.end() ? it->second : 0);
+    return Fail(it != defined_.end() ? it->second : 0, text);
   }
   bool Next(Reader& r, Tag& t) {
     t.pos = r.Pos();
     std::uint64_t tag = 0;
-    if (!r.Varint(tag) || !SplitTag(tag, t.number, t.wire)) return Fail(t.pos);
+    if (!r.Varint(tag) || !SplitTag(tag, t.number, t.wire)) return Fail(t.pos, "bad field tag");
     return true;
   }
   bool Skip(Reader& r, const Tag& t) {
-    if (!SkipValue(r, t.wire, t.number, 0)) return Fail(t.pos);
+    if (!SkipValue(r, t.wire, t.number, 0)) return Fail(t.pos, "truncated or bad field");
     return true;
   }
   bool String(Reader& r, const Tag& t, std::string& out) {
     std::string_view s;
-    if (t.wire != kLen || !r.Bytes(s)) return Fail(t.pos);
+    if (t.wire != kLen) return Fail(t.pos, "a string expected");
+    if (!r.Bytes(s)) return Fail(t.pos, "truncated string");
     out.assign(s);
     return true;
   }
   bool Number(Reader& r, const Tag& t, std::uint64_t& out) {
-    if (t.wire != kVarint || !r.Varint(out)) return Fail(t.pos);
+    if (t.wire != kVarint) return Fail(t.pos, "a number expected");
+    if (!r.Varint(out)) return Fail(t.pos, "truncated number");
     return true;
   }
   bool Message(Reader& r, const Tag& t, Reader& sub) {
     std::string_view s;
-    if (t.wire != kLen || !r.Bytes(s)) return Fail(t.pos);
+    if (t.wire != kLen) return Fail(t.pos, "a message expected");
+    if (!r.Bytes(s)) return Fail(t.pos, "truncated message");
     sub = r.Sub(s);
+    return true;
+  }
+
+  // The value an absent proto2 field reads as: its [default = ...], else its type's zero (an enum's first
+  // value). False for a default text that the field's type cannot take.
+  bool ResolveDefault(Field& f) {
+    const std::string& t = f.defaultText;
+    const bool has = f.hasDefaultText;
+    f.defaultKind = Field::Default::Number;
+    f.defaultNumber = 0;
+    f.defaultString.clear();
+    switch (f.type) {
+      case kString:
+        f.defaultKind = Field::Default::String;
+        f.defaultString = t;
+        return true;
+      case kBytes:
+        f.defaultKind = Field::Default::String;
+        return !has || Unescape(t, f.defaultString);
+      case kBool:
+        f.defaultKind = Field::Default::Bool;
+        f.defaultNumber = t == "true" ? 1 : 0;
+        return !has || t == "true" || t == "false";
+      case kEnum: {
+        const EnumType& e = db_.enums[f.enumType];
+        f.defaultKind = Field::Default::String;
+        if (!has) {
+          if (e.firstName.empty()) f.defaultKind = Field::Default::Number;  // an enum without values
+          f.defaultString = e.firstName;
+          return true;
+        }
+        f.defaultString = t;
+        return e.byName.count(t) != 0;
+      }
+      case kFloat:
+      case kDouble: {
+        if (!has) return true;
+        char* end = nullptr;
+        errno = 0;
+        double d = std::strtod(t.c_str(), &end);
+        if (t.empty() || *end != '\0') return false;
+        f.defaultNumber = f.type == kFloat ? static_cast<double>(static_cast<float>(d)) : d;
+        return true;
+      }
+      default: {
+        if (!has) return true;
+        const bool isSigned = f.type != kUint32 && f.type != kUint64 && f.type != kFixed32 && f.type != kFixed64;
+        const bool wide = f.type == kInt64 || f.type == kUint64 || f.type == kSint64 || f.type == kFixed64 ||
+                          f.type == kSfixed64;
+        if (t.empty() || (!isSigned && t[0] == '-')) return false;
+        char* end = nullptr;
+        errno = 0;
+        if (isSigned) {
+          long long v = std::strtoll(t.c_str(), &end, 10);
+          if (*end != '\0' || errno == ERANGE || (!wide && (v < INT32_MIN || v > INT32_MAX))) return false;
+          const auto d = static_cast<double>(v);
+          if (!wide || (d < kTwoTo63 && static_cast<long long>(d) == v)) {
+            f.defaultNumber = static_cast<double>(v);
+          } else {
+            f.defaultKind = Field::Default::String;
+            f.defaultString = std::to_string(v);
+          }
+        } else {
+          unsigned long long v = std::strtoull(t.c_str(), &end, 10);
+          if (*end != '\0' || errno == ERANGE || (!wide && v > UINT32_MAX)) return false;
+          if (static_cast<double>(v) < kTwoTo64 && static_cast<unsigned long long>(static_cast<double>(v)) == v) {
+            f.defaultNumber = static_cast<double>(v);
+          } else {
+            f.defaultKind = Field::Default::String;
+            f.defaultString = std::to_string(v);
+          }
+        }
+        return true;
+      }
+    }
+  }
+
+  // A bytes default is written C-escaped: \n and the like, octal \ooo and hex \xhh.
+  static bool Unescape(const std::string& t, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] != '\\') {
+        out.push_back(t[i]);
+        continue;
+      }
+      if (++i == t.size()) return false;
+      char c = t[i];
+      auto digit = [](char d, int base) {
+        int v = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10 : d >= 'A' && d <= 'F' ? d - 'A' + 10 : 99;
+        return v < base ? v : -1;
+      };
+      if (digit(c, 8) >= 0) {
+        int v = 0, n = 0;
+        while (n < 3 && i < t.size() && digit(t[i], 8) >= 0) v = v * 8 + digit(t[i++], 8), ++n;
+        --i;
+        if (v > 255) return false;
+        out.push_back(static_cast<char>(v));
+      } else if (c == 'x') {
+        int v = 0, n = 0;
+        while (n < 2 && i + 1 < t.size() && digit(t[i + 1], 16) >= 0) v = v * 16 + digit(t[++i], 16), ++n;
+        if (n == 0) return false;
+        out.push_back(static_cast<char>(v));
+      } else {
+        static const std::string from = "ntrabfv\\'\"?", to = "\n\t\r\a\b\f\v\\'\"?";
+        std::size_t k = from.find(c);
+        if (k == std::string::npos) return false;
+        out.push_back(to[k]);
+      }
+    }
     return true;
   }
   // A bool field of an options message (MessageOptions.map_entry, FieldOptions.packed).
@@ -309,7 +482,7 @@ class DescriptorParser {
         if (!String(r, t, syntax)) return false;
         proto3 = syntax == "proto3";
       } else if ((t.number == 4 || t.number == 5) && t.wire == kLen) {
-        if (!r.Bytes(s)) return Fail(t.pos);
+        if (!r.Bytes(s)) return Fail(t.pos, "truncated type");
         (t.number == 4 ? messages : enums).push_back(s);
       } else if (!Skip(r, t)) {
         return false;
@@ -348,13 +521,14 @@ class DescriptorParser {
           }
         }
         auto n = static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+        if (e.byName.empty()) e.firstName = name;
         e.byName[name] = n;
         e.byNumber.emplace(n, name);
       } else if (!Skip(r, t)) {
         return false;
       }
     }
-    if (e.name.empty()) return Fail(start);
+    if (e.name.empty()) return Fail(start, "an enum without a name");
     e.name = prefix + e.name;
     defined_[e.name] = start;
     auto it = db_.enumIndex.find(e.name);
@@ -378,30 +552,40 @@ class DescriptorParser {
         case 1: if (!String(r, t, f.name)) return false; break;
         case 3:
           if (!Number(r, t, v)) return false;
-          if (v == 0 || v > 0x1fffffff) return Fail(t.pos);
+          if (v == 0 || v > 0x1fffffff) return Fail(t.pos, "field number " + std::to_string(v) + " out of range");
           f.number = static_cast<std::uint32_t>(v);
           break;
         case 4: if (!Number(r, t, v)) return false; f.label = static_cast<int>(v & 0xff); break;
         case 5:
           if (!Number(r, t, v)) return false;
-          if (v < kDouble || v > kSint64) return Fail(t.pos);
+          if (v < kDouble || v > kSint64) return Fail(t.pos, "unknown field type " + std::to_string(v));
           f.type = static_cast<int>(v);
           break;
         case 6: if (!String(r, t, f.typeName)) return false; break;
+        case 7:
+          if (!String(r, t, f.defaultText)) return false;
+          f.hasDefaultText = true;
+          break;
         case 8:
           if (!Message(r, t, sub) || !BoolOption(sub, 2, f.hasPackedOption, f.packedOption)) return false;
           break;
-        case 9: if (!Number(r, t, v)) return false; f.inOneof = true; break;
+        case 9:
+          if (!Number(r, t, v)) return false;
+          f.inOneof = true;
+          f.oneofIndex = static_cast<int>(v & 0x7fffffff);
+          break;
         case 17: if (!Number(r, t, v)) return false; f.proto3Optional = v != 0; break;
         default: if (!Skip(r, t)) return false; break;
       }
     }
-    if (f.name.empty() || f.number == 0 || (f.type == 0 && f.typeName.empty())) return Fail(f.pos);
+    if (f.name.empty()) return Fail(f.pos, "a field without a name");
+    if (f.number == 0) return Fail(f.pos, "field '" + f.name + "' without a number");
+    if (f.type == 0 && f.typeName.empty()) return Fail(f.pos, "field '" + f.name + "' without a type");
     return true;
   }
 
   bool Descriptor(Reader r, const std::string& prefix, bool proto3, int depth) {
-    if (depth >= kMaxDepth) return Fail(r.Pos());
+    if (depth >= kMaxDepth) return Fail(r.Pos(), "types nested too deeply");
     MessageType msg;
     msg.proto3 = proto3;
     std::size_t start = r.Pos();
@@ -418,7 +602,7 @@ class DescriptorParser {
         if (!Message(r, t, sub) || !FieldProto(sub, f)) return false;
         msg.fields.push_back(std::move(f));
       } else if ((t.number == 3 || t.number == 4) && t.wire == kLen) {
-        if (!r.Bytes(s)) return Fail(t.pos);
+        if (!r.Bytes(s)) return Fail(t.pos, "truncated type");
         (t.number == 3 ? nested : enums).push_back(s);
       } else if (t.number == 7) {
         bool has = false;
@@ -427,13 +611,15 @@ class DescriptorParser {
         return false;
       }
     }
-    if (msg.name.empty()) return Fail(start);
+    if (msg.name.empty()) return Fail(start, "a message without a name");
     msg.name = prefix + msg.name;
     defined_[msg.name] = start;
     std::stable_sort(msg.fields.begin(), msg.fields.end(),
                      [](const Field& a, const Field& b) { return a.number < b.number; });
     for (std::size_t i = 0; i < msg.fields.size(); ++i) {
-      if (!msg.byNumber.emplace(msg.fields[i].number, i).second) return Fail(msg.fields[i].pos);
+      if (!msg.byNumber.emplace(msg.fields[i].number, i).second)
+        return Fail(msg.fields[i].pos, "field number " + std::to_string(msg.fields[i].number) + " used twice in " +
+                                           msg.name);
     }
     std::string inner = msg.name + ".";
     auto it = db_.messageIndex.find(msg.name);
@@ -481,7 +667,9 @@ int Load(lua_State* L) {
   if (!parser.FileSet(Reader{b, b + len, b}) || !parser.Resolve()) {
     lua_pushboolean(L, 0);
     lua_pushnumber(L, static_cast<lua_Number>(parser.failPos + 1));
-    return 2;
+    std::string text = "pb.load: " + parser.failText + " at byte " + std::to_string(parser.failPos + 1);
+    lua_pushlstring(L, text.data(), text.size());
+    return 3;
   }
   *db = std::move(*next);
   lua_pushboolean(L, 1);
@@ -515,6 +703,7 @@ class Decoder {
     if (depth >= kMaxDepth) return Fail("messages nested too deeply", r);
     if (!lua_checkstack(L_, 8)) return Fail("out of stack", r);
     int table = lua_gettop(L_);
+    const std::size_t start = r.Pos();
     while (!r.AtEnd()) {
       std::size_t at = r.Pos();
       std::uint64_t tag = 0;
@@ -529,16 +718,38 @@ class Decoder {
         if (wire == kEndGroup || !SkipValue(r, wire, number, depth)) return FailAt("truncated or bad field", at);
         continue;
       }
-      if (!FieldValue(*f, wire, r, table, depth, at)) return false;
+      if (!FieldValue(msg, *f, wire, r, table, depth, at)) return false;
     }
+    if (!msg.proto3 && !Absent(msg, table, start)) return false;
     return true;
   }
 
  private:
   bool Fail(const char* what, const Reader& r) { return FailAt(what, r.Pos()); }
-  bool FailAt(const char* what, std::size_t pos) {
-    if (error.empty()) error = std::string(what) + " at byte " + std::to_string(pos + 1);
+  bool FailAt(const std::string& what, std::size_t pos) {
+    if (error.empty()) error = what + " at byte " + std::to_string(pos + 1);
     return false;
+  }
+
+  // Proto2: a required field must have been read; the other singular scalars read as their defaults.
+  bool Absent(const MessageType& msg, int table, std::size_t start) {
+    for (const Field& f : msg.fields) {
+      if (f.label != kLabelRequired && !f.readsDefault) continue;
+      lua_pushlstring(L_, f.name.data(), f.name.size());
+      lua_rawget(L_, table);
+      bool missing = lua_isnil(L_, -1);
+      lua_pop(L_, 1);
+      if (!missing) continue;
+      if (f.label == kLabelRequired) return FailAt("missing required field '" + f.name + "' of " + msg.name, start);
+      lua_pushlstring(L_, f.name.data(), f.name.size());
+      switch (f.defaultKind) {
+        case Field::Default::Number: lua_pushnumber(L_, f.defaultNumber); break;
+        case Field::Default::String: lua_pushlstring(L_, f.defaultString.data(), f.defaultString.size()); break;
+        case Field::Default::Bool: lua_pushboolean(L_, f.defaultNumber != 0); break;
+      }
+      lua_rawset(L_, table);
+    }
+    return true;
   }
 
   // Pushes one scalar (or enum) value read from r.
@@ -571,6 +782,10 @@ class Decoder {
       case kString:
       case kBytes:
         if (!r.Bytes(s)) return false;
+        if (f.checkUtf8 && !ValidUtf8(s)) {
+          badUtf8_ = true;
+          return false;
+        }
         lua_pushlstring(L_, s.data(), s.size());
         return true;
       default: break;
@@ -606,7 +821,8 @@ class Decoder {
   // Pushes the value of a non-map field: a scalar, or a message decoded into a new table.
   bool Value(const Field& f, Reader& r, int depth, std::size_t at) {
     if (f.type != kMessage) {
-      if (!Scalar(f, r)) return FailAt("truncated value", at);
+      if (!Scalar(f, r))
+        return FailAt(badUtf8_ ? "invalid UTF-8 in string field '" + f.name + "'" : std::string("truncated value"), at);
       return true;
     }
     std::string_view s;
@@ -628,7 +844,8 @@ class Decoder {
     }
   }
 
-  bool FieldValue(const Field& f, int wire, Reader& r, int table, int depth, std::size_t at) {
+  bool FieldValue(const MessageType& msg, const Field& f, int wire, Reader& r, int table, int depth,
+                  std::size_t at) {
     if (f.isMap) return MapEntry(f, r, table, depth, at);
     if (f.label == kLabelRepeated) {
       FieldTable(f, table);
@@ -647,6 +864,13 @@ class Decoder {
       }
       lua_pop(L_, 1);
       return true;
+    }
+    // Of a oneof, the member read last is the one set.
+    for (std::size_t other : f.oneofOthers) {
+      const std::string& name = msg.fields[other].name;
+      lua_pushlstring(L_, name.data(), name.size());
+      lua_pushnil(L_);
+      lua_rawset(L_, table);
     }
     if (f.type == kMessage) {
       // A message seen again merges into the one already read.
@@ -723,6 +947,7 @@ class Decoder {
 
   lua_State* L_;
   const Db& db_;
+  bool badUtf8_ = false;
 };
 
 int Decode(lua_State* L) {
@@ -781,6 +1006,8 @@ class Encoder {
       lua_rawget(L_, idx);
       int v = lua_gettop(L_);
       bool ok = true;
+      if (f.label == kLabelRequired && lua_isnil(L_, v))
+        return Fail(nullptr, "missing required field '" + f.name + "' of " + msg.name);
       if (!lua_isnil(L_, v)) {
         if (f.isMap)
           ok = Map(f, v, out, depth);
@@ -884,6 +1111,7 @@ class Encoder {
         if (lua_type(L_, idx) != LUA_TSTRING) return TypeError(&f, "string", idx);
         std::size_t len = 0;
         const char* p = lua_tolstring(L_, idx, &len);
+        if (f.checkUtf8 && !ValidUtf8(std::string_view(p, len))) return Fail(&f, "string is not valid UTF-8");
         isDefault = len == 0;
         PutVarint(out, len);
         out.append(p, len);

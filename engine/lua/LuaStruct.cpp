@@ -104,8 +104,8 @@ bool NextItem(lua_State* L, Format& f, Item& it) {
     case 'd': it.kind = Kind::Double; it.size = sizeof(double); return true;
     case 's': it.kind = Kind::ZString; return true;
     case 'c': {
-      std::size_t n = 0;
-      if (!ReadCount(L, f, n)) luaL_error(L, "struct: 'c' needs a count");
+      std::size_t n = 1;  // a bare 'c' is one character; only an explicit "c0" is sized by its value
+      ReadCount(L, f, n);
       it.kind = Kind::Chars;
       it.size = n;
       return true;

@@ -35,7 +35,7 @@ struct Collector {
   FrameReassembler r{4};
   std::vector<Bytes> frames;
   bool Feed(const uint8_t* p, size_t n) {
-    return r.Feed(p, n, [&](FrameBytes f) { frames.emplace_back(f.data.get(), f.data.get() + f.size); });
+    return r.Feed(p, n, [&](FrameBytes f) { frames.emplace_back(f.data(), f.data() + f.size); });
   }
   bool Feed(const Bytes& b) { return Feed(b.data(), b.size()); }
 };

@@ -12,7 +12,7 @@ using Velk::OldPrjAdapter::MsgReader;
 int Loopback(lua_State*) {
   const std::vector<uint8_t>& b = MsgHandler::SendData();
   Velk::FrameBytes f = Velk::FrameBytes::Allocate(b.size());
-  std::copy(b.begin(), b.end(), f.data.get());
+  std::copy(b.begin(), b.end(), f.data());
   MsgHandler::SetRecvMsg(MsgReader(std::move(f)));
   return 0;
 }

@@ -10,7 +10,7 @@ using namespace Velk::OldPrjAdapter;
 namespace {
 Velk::FrameBytes Copy(const std::vector<uint8_t>& b) {
   Velk::FrameBytes f = Velk::FrameBytes::Allocate(b.size());
-  std::copy(b.begin(), b.end(), f.data.get());
+  std::copy(b.begin(), b.end(), f.data());
   return f;
 }
 }  // namespace

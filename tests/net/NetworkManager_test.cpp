@@ -241,8 +241,8 @@ TEST_F(NetworkManagerThreads, FrameSentInPiecesArrivesOnceWhole) {
 
 TEST_F(NetworkManagerThreads, DispatchBudgetFollowsTheBacklog) {
   NetworkManagerDic cfg;
-  cfg.Add(50, 5);
-  cfg.Add(200, 20);
+  cfg[200] = 20;
+  cfg[50] = 5;
   engine::Object::DestroyImmediate(mgr_->gameObject());
   mgr_ = MakeManager(cfg);
   uint32_t id = ConnectOk();
@@ -271,6 +271,121 @@ TEST_F(NetworkManagerThreads, DispatchBudgetFollowsTheBacklog) {
   dispatchedThisFrame_ = 0;
   Frames(1);
   EXPECT_EQ(dispatchedThisFrame_, 300);  // no key above 300: unlimited
+}
+
+TEST_F(NetworkManagerThreads, BudgetOfZeroOrBelowStopsTheDispatch) {
+  for (int value : {0, -3}) {
+    engine::Object::DestroyImmediate(mgr_->gameObject());
+    NetworkManagerDic cfg;
+    cfg[100] = value;
+    mgr_ = MakeManager(cfg);
+    received_.clear();
+    disconnects_.clear();
+    uint32_t id = ConnectOk();
+    auto push = [&](uint32_t n) {
+      return Send(id, DemoServer::kPush, Fields([n](MsgWriter& w) {
+                    w.WriteUInt32(n);
+                    w.WriteUInt32(8);
+                  }));
+    };
+    ASSERT_TRUE(push(30));
+    ASSERT_TRUE(WaitQueued(id, 30));
+    Frames(3);
+    EXPECT_TRUE(received_.empty()) << value;
+    EXPECT_EQ(mgr_->QueuedCount(id), 30u) << value;
+    // Above the only key the budget is unlimited: the whole backlog goes in one frame.
+    ASSERT_TRUE(push(100));
+    ASSERT_TRUE(WaitQueued(id, 130));
+    Frames(1);
+    EXPECT_EQ(received_.size(), 130u) << value;
+    // A connection that ends while the budget holds its messages still reports its end.
+    ASSERT_TRUE(push(30));
+    ASSERT_TRUE(Send(id, DemoServer::kClose, MsgWriter{}));
+    ASSERT_TRUE(FramesUntil([&] { return !disconnects_.empty(); })) << value;
+    EXPECT_EQ(received_.size(), 130u) << value;
+    EXPECT_EQ(mgr_->ConnectionCount(), 0u);
+  }
+}
+
+// What the peer sent before it closed, or before a bad frame, all reaches the script, in order, under the
+// budget; the one disconnect comes after the last of it.
+TEST_F(NetworkManagerThreads, MessagesBeforeTheEndAreDispatchedThenOneDisconnect) {
+  struct Case {
+    const char* name;
+    uint32_t frames;
+    int budgetKey, budget;  // no budget when budgetKey is 0
+    bool badFrameAtEnd;
+  } cases[] = {
+      {"peer closes after many", 100000, 0, 0, false},
+      {"peer closes, budgeted over frames", 300, 1000, 40, false},
+      {"bad frame after some", 50, 0, 0, true},
+  };
+  for (const Case& k : cases) {
+    engine::Object::DestroyImmediate(mgr_->gameObject());
+    NetworkManagerDic cfg;
+    if (k.budgetKey) cfg[k.budgetKey] = k.budget;
+    mgr_ = MakeManager(cfg);
+    received_.clear();
+    disconnects_.clear();
+    std::vector<size_t> receivedAtDisconnect;
+    mgr_->setDisconnectHandler([&](uint32_t id) {
+      disconnects_.push_back(id);
+      receivedAtDisconnect.push_back(received_.size());
+    });
+    uint32_t id = ConnectOk();
+    if (k.badFrameAtEnd) {
+      MsgWriter raw;
+      for (uint32_t i = 0; i < k.frames; ++i) {
+        Bytes body(4);
+        for (int b = 0; b < 4; ++b) body[b] = static_cast<uint8_t>(i >> (8 * b));
+        Bytes f = DemoServer::ServerFrame(DemoServer::kPushed, body);
+        raw.WriteRaw(f.data(), f.size());
+      }
+      raw.WriteInt32(-1);  // ends the connection as a read failure
+      ASSERT_TRUE(Send(id, DemoServer::kRaw, raw));
+    } else {
+      ASSERT_TRUE(Send(id, DemoServer::kPush, Fields([&](MsgWriter& w) {
+                         w.WriteUInt32(k.frames);
+                         w.WriteUInt32(8);
+                       })));
+      ASSERT_TRUE(Send(id, DemoServer::kClose, MsgWriter{}));
+    }
+    std::vector<int> perFrame;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (disconnects_.empty() && std::chrono::steady_clock::now() < end) {
+      dispatchedThisFrame_ = 0;
+      Frames(1);
+      if (dispatchedThisFrame_) perFrame.push_back(dispatchedThisFrame_);
+    }
+    Frames(3);
+    ASSERT_EQ(disconnects_, std::vector<uint32_t>{id}) << k.name;
+    EXPECT_EQ(receivedAtDisconnect, std::vector<size_t>{k.frames}) << k.name;
+    ASSERT_EQ(received_.size(), k.frames) << k.name;
+    for (uint32_t i = 0; i < k.frames; ++i) {
+      ASSERT_EQ(received_[i].msgId, DemoServer::kPushed) << k.name;
+      ASSERT_EQ(received_[i].Reader().ReadUInt32(), i) << k.name;
+    }
+    if (k.budgetKey) {
+      for (int n : perFrame) EXPECT_LE(n, k.budget) << k.name;
+    }
+    EXPECT_FALSE(Send(id, DemoServer::kEcho, MsgWriter{}));
+    EXPECT_EQ(mgr_->ConnectionCount(), 0u);
+  }
+}
+
+TEST_F(NetworkManagerThreads, DisconnectAskedByTheGameDropsWhatWasNotDispatched) {
+  uint32_t id = ConnectOk();
+  ASSERT_TRUE(Send(id, DemoServer::kPush, Fields([](MsgWriter& w) {
+                     w.WriteUInt32(100);
+                     w.WriteUInt32(8);
+                   })));
+  ASSERT_TRUE(Send(id, DemoServer::kClose, MsgWriter{}));
+  ASSERT_TRUE(WaitQueued(id, 100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the peer's close is in, most likely
+  mgr_->disconnect(id);
+  Frames(3);
+  EXPECT_TRUE(received_.empty());
+  EXPECT_EQ(disconnects_, std::vector<uint32_t>{id});
 }
 
 TEST_F(NetworkManagerThreads, PeerThatClosesGivesOneDisconnect) {
@@ -317,6 +432,8 @@ TEST_F(NetworkManagerThreads, FailedConnectGivesAFailedConnectThenADisconnect) {
   } cases[] = {
       {"127.0.0.1", kestra_test::ClosedPort(), "OnConnect--->>>"},
       {"127.0.0.1", 70000, "bad port 70000"},
+      // glibc refuses a name with a space before it asks any server, so this needs no network.
+      {"no such host.invalid", 80, "ConnectServer--->>>no such host.invalid"},
   };
   for (const Case& k : cases) {
     connects_.clear();
@@ -332,6 +449,16 @@ TEST_F(NetworkManagerThreads, FailedConnectGivesAFailedConnectThenADisconnect) {
     EXPECT_TRUE(log_->Contains(k.log)) << k.log;
     EXPECT_EQ(mgr_->ConnectionCount(), 0u);
   }
+}
+
+TEST_F(NetworkManagerThreads, ConnectsByHostName) {
+  uint32_t id = mgr_->connectAsyn("localhost", server_.port(), 3000);
+  ASSERT_TRUE(FramesUntil([&] { return !connects_.empty(); }));
+  EXPECT_EQ(connects_[0].suc, 1);
+  EXPECT_EQ(connects_[0].netId, id);
+  ASSERT_TRUE(Send(id, DemoServer::kEcho, Fields([](MsgWriter& w) { w.WriteUInt32(7); })));
+  ASSERT_TRUE(FramesUntil([&] { return Of(DemoServer::kEchoReply).size() == 1; }));
+  EXPECT_TRUE(disconnects_.empty());
 }
 
 TEST_F(NetworkManagerThreads, FrameLengthOutOfRangeEndsTheConnection) {

@@ -46,3 +46,17 @@ TEST(ZipTool, AbsentOrDamagedInputIsLoggedAndGivesNothing) {
   EXPECT_FALSE(ZipTool::BZIP2Compress(&text, 0));  // outside 1..9
   EXPECT_EQ(log.ErrorCount(), 6);
 }
+
+// A small stream that stands for far more than the limit is refused, not decompressed whole.
+TEST(ZipTool, OutputBeyondTheLimitIsRefused) {
+  kestra_test::LogCapture log;
+  std::vector<uint8_t> zeros(20u * 1024u * 1024u, 0);
+  auto packed = *ZipTool::BZIP2Compress(&zeros, 9);
+  ASSERT_LT(packed.size(), 1024u);
+  EXPECT_FALSE(ZipTool::BZIP2DeCompress(&packed, 1024u * 1024u));
+  EXPECT_TRUE(log.Contains("ZipTool::BZIP2DeCompress error!output over 1048576 bytes"));
+  // Exactly the limit still comes out.
+  auto whole = ZipTool::BZIP2DeCompress(&packed, zeros.size());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), zeros.size());
+}

@@ -236,7 +236,7 @@ function tests.valuesFromScript()
   assert(pb.encode('game.Player', {pos = {}}) == '\34\0')
   assert(pb.encode('legacy.Record', {id = 1, zero = 0}) == '\8\1\48\0')
   -- Packed and unpacked forms are both read, whatever the field says.
-  local record = assert(pb.decode('legacy.Record', '\26\2\1\2' .. '\32\5' .. '\32\6'))
+  local record = assert(pb.decode('legacy.Record', '\8\1' .. '\26\2\1\2' .. '\32\5' .. '\32\6'))
   assert(#record.plain == 2 and record.plain[2] == 2 and #record.packed == 2 and record.packed[2] == 6)
   -- Nested tables; a message seen twice merges, a scalar seen twice keeps the last.
   t = assert(pb.decode('game.Player', '\106\4\10\2ab' .. '\106\2\16\5' .. '\8\1\8\2'))
@@ -308,17 +308,24 @@ end
 
 function tests.nestingIsBounded()
   loadGame()
-  -- Nodes nested just within the limit read; deeper ones fail with an error, not a crash.
+  -- What the reference runtime reads (100 levels) reads here, and well past it up to the limit; deeper
+  -- nodes fail with an error, not a crash.
   local function chain(depth)
     local body = ''
     for _ = 1, depth do body = len(2, body) end
     return body
   end
-  local t = assert(pb.decode('game.Node', chain(99)))
-  local depth = 0
-  while t.next do t, depth = t.next, depth + 1 end
-  assert(depth == 99)
-  local none, err = pb.decode('game.Node', chain(150))
+  for _, n in ipairs({100, 511}) do
+    local t = assert(pb.decode('game.Node', chain(n)))
+    local depth = 0
+    while t.next do t, depth = t.next, depth + 1 end
+    assert(depth == n, n .. ': ' .. depth)
+    -- The same tree encodes back.
+    assert(pb.encode('game.Node', assert(pb.decode('game.Node', chain(n)))) == chain(n))
+  end
+  local none, err = pb.decode('game.Node', chain(512))
+  assert(none == nil and err:find('nested too deeply'), err)
+  none, err = pb.decode('game.Node', chain(5000))
   assert(none == nil and err:find('nested too deeply'), err)
   -- A table that holds itself.
   local loop = {value = 1}
@@ -378,8 +385,8 @@ local function field(name, number, ftype, typeName, label)
 end
 -- A descriptor set of one proto3 file in the package (x when left out) with the given messages: {name,
 -- {fields}, more bytes of the message (its options)}.
-local function fileSet(messages, package)
-  local file = len(1, 'x.proto') .. len(2, package or 'x') .. len(12, 'proto3')
+local function fileSet(messages, package, syntax)
+  local file = len(1, 'x.proto') .. len(2, package or 'x') .. len(12, syntax or 'proto3')
   for _, m in ipairs(messages) do
     local body = len(1, m[1])
     for _, f in ipairs(m[2]) do body = body .. len(2, f) end
@@ -392,24 +399,30 @@ function tests.loadTellsWhereItFailed()
   local badField = field('b', 1, 11, '.x.Missing')
   local unresolved = fileSet({{'A', {badField}}})
   local duplicate = fileSet({{'A', {field('a', 1, 5), field('b', 1, 5)}}})
+  local badDefault = fileSet({{'A', {field('a', 1, 5) .. len(7, 'abc')}}}, 'x', 'proto2')
+  -- Each: the set, the position (when it is known here), a part of the error text.
   local cases = {
-    {'\10\5', 1},
-    {'\10\1\18', 3},
-    {'\255', 1},
-    {'\10\3\34\1\10', 5},
-    {unresolved, unresolved:find(badField, 1, true)},
-    {duplicate, nil},
-    {fileSet({{'A', {field('a', 1, 99)}}}), nil},
-    {fileSet({{'A', {field('a', 0, 5)}}}), nil},
-    {fileSet({{'A', {field('', 1, 5)}}}), nil},
-    {fileSet({{'', {field('a', 1, 5)}}}), nil},
-    {fileSet({{'A', {field('e', 1, 14, '.x.A')}}}), nil},
+    {'\10\5', 1, 'truncated file descriptor at byte 1'},
+    {'\10\1\18', 3, 'truncated string at byte 3'},
+    {'\255', 1, 'bad field tag'},
+    {'\10\3\34\1\10', 5, 'truncated string'},
+    {unresolved, unresolved:find(badField, 1, true), "field 'b' of x.A: unknown type '.x.Missing'"},
+    {duplicate, nil, 'field number 1 used twice in x.A'},
+    {fileSet({{'A', {field('a', 1, 99)}}}), nil, 'unknown field type 99'},
+    {fileSet({{'A', {field('a', 0, 5)}}}), nil, 'field number 0 out of range'},
+    {fileSet({{'A', {field('', 1, 5)}}}), nil, 'a field without a name'},
+    {fileSet({{'', {field('a', 1, 5)}}}), nil, 'a message without a name'},
+    {fileSet({{'A', {field('e', 1, 14, '.x.A')}}}), nil, "unknown type '.x.A'"},
+    {badDefault, nil, "field 'a' of x.A: bad default 'abc'"},
+    {fileSet({{'A', {field('a', 1, 11, '.x.A') .. len(7, '1')}}}, 'x', 'proto2'), nil, 'cannot have one'},
   }
   for i, c in ipairs(cases) do
-    local ok, pos = pb.load(c[1])
+    local ok, pos, text = pb.load(c[1])
     assert(ok == false and type(pos) == 'number', 'case ' .. i .. ': ' .. tostring(ok))
     assert(pos >= 1 and pos <= #c[1], 'case ' .. i .. ': position ' .. pos)
     if c[2] then assert(pos == c[2], 'case ' .. i .. ': position ' .. pos .. ', expected ' .. c[2]) end
+    assert(type(text) == 'string' and text:find('pb.load: ', 1, true) == 1, 'case ' .. i .. ': ' .. tostring(text))
+    assert(text:find(c[3], 1, true), 'case ' .. i .. ': ' .. text)
   end
   -- Every shorter piece of protoc's set fails inside it, but where it ends just after a whole file.
   local game = read('game.pb')
@@ -451,6 +464,95 @@ function tests.loadAddsAndReplacesTypes()
   local ok, pos = pb.load(set)
   assert(ok == false and pos == set:find(entry, 1, true), tostring(pos))
   assert(pb.decode('game.Player', '\66\7\10\3str\16\12').stats.str == 12)
+end
+
+function tests.oneofKeepsTheLastMemberOnTheWire()
+  loadGame()
+  local email, phone = len(14, 'a@b'), num(15, 5)
+  local number, text, record = num(20, 3), len(21, 'hi'), len(22, num(1, 9))
+  -- Each: type, bytes, the member set, its value (a message member by its id), the members left out.
+  local cases = {
+    {'game.Player', email .. phone, 'phone', 5, {'email'}},
+    {'game.Player', phone .. email, 'email', 'a@b', {'phone'}},
+    {'game.Player', email .. phone .. email, 'email', 'a@b', {'phone'}},
+    {'legacy.Defaults', number .. record, 'record', 9, {'num', 'text'}},
+    {'legacy.Defaults', record .. text, 'text', 'hi', {'num', 'record'}},
+    {'legacy.Defaults', record .. number .. text .. number, 'num', 3, {'text', 'record'}},
+  }
+  for i, c in ipairs(cases) do
+    local t = assert(pb.decode(c[1], c[2]))
+    local v = t[c[3]]
+    if type(v) == 'table' then v = v.id end
+    assert(v == c[4], 'case ' .. i .. ': ' .. c[3] .. ' is ' .. tostring(v))
+    for _, other in ipairs(c[5]) do assert(t[other] == nil, 'case ' .. i .. ': ' .. other .. ' is set too') end
+  end
+  -- A message member seen twice in a row still merges.
+  local t = assert(pb.decode('legacy.Defaults', len(22, num(1, 9)) .. len(22, len(2, 'x'))))
+  assert(t.record.id == 9 and t.record.label == 'x')
+end
+
+function tests.absentProto2FieldsReadAsDefaults()
+  loadGame()
+  local float01 = assert(pb.decode('game.Vec', assert(pb.encode('game.Vec', {x = 0.1})))).x
+  local t = assert(pb.decode('legacy.Defaults', ''))
+  local expected = {
+    i32 = -7, u64 = '18446744073709551615', i64 = '-9007199254740993', d = -1 / 0, f = float01, b = true,
+    s = 'h\195\169llo', by = '\1\\\255', kind = 'KIND_B', first = 'KIND_A', zero = 0, empty = '',
+  }
+  for k, v in pairs(expected) do assert(t[k] == v, k .. ' is ' .. tostring(t[k])) end
+  -- Messages, repeated fields and oneof members stay absent.
+  for k in pairs(t) do assert(expected[k] ~= nil, k .. ' is set') end
+  -- Present values win over the defaults; a proto2 field without one reads as its type's zero.
+  t = assert(pb.decode('legacy.Defaults', num(1, 5) .. num(6, 0) .. len(7, '')))
+  assert(t.i32 == 5 and t.b == false and t.s == '' and t.u64 == '18446744073709551615')
+  t = assert(pb.decode('legacy.Record', num(1, 1)))
+  assert(t.label == '' and t.kind == 'KIND_A' and t.zero == 0 and t.plain == nil)
+  -- Proto3 leaves absent fields out.
+  assert(next(assert(pb.decode('game.Scalars', ''))) == nil)
+end
+
+function tests.proto3StringsAreUtf8()
+  loadGame()
+  local bad = {'\255', 'a\128', '\192\128', '\195', '\226\130', '\237\160\128', '\244\144\128\128', '\248\136\128\128\128'}
+  local good = {'', 'plain', 'h\195\169llo', '\226\130\172', '\240\159\152\128', '\244\143\191\191', '\0'}
+  for i, s in ipairs(bad) do
+    local none, err = pb.decode('game.Player', len(2, s))
+    assert(none == nil and err:find("invalid UTF-8 in string field 'name' at byte 1", 1, true), i .. ': ' .. tostring(err))
+    none, err = pb.encode('game.Player', {name = s})
+    assert(none == nil and err:find("field 'name': string is not valid UTF-8", 1, true), i .. ': ' .. tostring(err))
+    -- Map keys and repeated message fields are checked alike.
+    none, err = pb.encode('game.Player', {stats = {[s] = 1}})
+    assert(none == nil and err:find('not valid UTF-8', 1, true), i .. ': ' .. tostring(err))
+    none, err = pb.decode('game.Player', len(5, len(2, s)))
+    assert(none == nil and err:find('invalid UTF-8', 1, true), i .. ': ' .. tostring(err))
+    -- Bytes, and proto2 strings, take any bytes.
+    assert(pb.decode('game.Player', len(10, s)).token == s)
+    assert(pb.decode('legacy.Record', num(1, 1) .. len(2, s)).label == s)
+    assert(pb.encode('legacy.Record', {id = 1, label = s}) == num(1, 1) .. len(2, s))
+  end
+  for i, s in ipairs(good) do
+    local bytes = assert(pb.encode('game.Player', {name = s}))
+    assert(assert(pb.decode('game.Player', bytes)).name == (s ~= '' and s or nil), i)
+  end
+end
+
+function tests.requiredFieldsMustBeThere()
+  loadGame()
+  -- Each: the function, the type, the input.
+  local cases = {
+    {'encode', 'legacy.Record', {label = 'x'}},
+    {'decode', 'legacy.Record', len(2, 'x')},
+    {'encode', 'legacy.Defaults', {rec = {}}},
+    {'decode', 'legacy.Defaults', len(13, '')},
+    {'encode', 'legacy.Defaults', {record = {label = 'x'}}},
+    {'decode', 'legacy.Defaults', len(22, len(2, 'x'))},
+  }
+  for i, c in ipairs(cases) do
+    local none, err = pb[c[1]](c[2], c[3])
+    assert(none == nil and err:find("missing required field 'id' of legacy.Record", 1, true), i .. ': ' .. tostring(err))
+  end
+  assert(pb.decode('legacy.Defaults', len(13, num(1, 4))).rec.id == 4)
+  assert(pb.encode('legacy.Defaults', {rec = {id = 4}}) == len(13, num(1, 4)))
 end
 
 return tests

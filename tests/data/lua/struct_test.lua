@@ -47,6 +47,10 @@ local roundTrips = {
   {'s', {'abc'}, '61626300'},
   {'s', {''}, '00'},
   {'c3', {'xyz'}, '78797a'},
+  -- A bare 'c' is one character; only "c0" takes its length from the value before it.
+  {'c', {'a'}, '61'},
+  {'cc3b', {'x', 'abc', -1}, '78616263ff'},
+  {'>c B c0', {'z', 2, 'hi'}, '7a026869', {'z', 'hi'}},
   {'>Bc0', {3, 'abc'}, '03616263', {'abc'}},
   {'>Bc0 B', {3, 'abc', 9}, '0361626309', {'abc', 9}},
   {'>bxh', {1, 2}, '01000002'},
@@ -95,8 +99,9 @@ function tests.nativeSizesAndOrder()
   assert(struct.size('!bd') == 8 + ffi.alignof('double'))
   assert(struct.size('>i4 h x d c5') == 4 + 2 + 1 + 8 + 5)
   assert(struct.size('') == 0)
-  -- "c0" packs the whole string.
+  -- "c0" packs the whole string, a bare 'c' its first character.
   assert(struct.pack('c0', 'hello') == 'hello')
+  assert(struct.pack('c', 'alo') == 'a' and struct.size('c') == 1 and struct.size('cc3') == 4)
 end
 
 function tests.unpackFromAPosition()
@@ -147,7 +152,7 @@ local errors = {
   {'out of range', struct.pack, 'i0', 1},
   {'not a power of 2', struct.size, '!3'},
   {'not a power of 2', struct.size, '!0'},
-  {"'c' needs a count", struct.pack, 'c', 'a'},
+  {'string too short', struct.pack, 'c', ''},
   {'count too large', struct.size, 'c99999999999'},
   {'no fixed size', struct.size, 's'},
   {'no fixed size', struct.size, 'bc0'},
