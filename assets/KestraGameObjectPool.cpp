@@ -1,5 +1,7 @@
 #include "assets/KestraGameObjectPool.h"
 
+#include <algorithm>
+
 #include "core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -66,12 +68,20 @@ void GameObjectCache::Discard(engine::GameObject* instance) {
   engine::Object::Destroy(instance);
 }
 
+int GameObjectCache::CachedCount() const {
+  return static_cast<int>(std::count_if(m_idle.begin(), m_idle.end(), [](const auto& idle) { return static_cast<bool>(idle); }));
+}
+
 void GameObjectCache::PutBack(engine::GameObject* instance) {
   if (!instance) return;
-  if (const PoolStrategy* strategy = m_strategy.Get();
-      strategy && m_idle.size() >= static_cast<std::size_t>(std::max(0, strategy->InstancePoolCount()))) {
-    Discard(instance);
-    return;
+  if (const PoolStrategy* strategy = m_strategy.Get()) {
+    const auto cap = static_cast<std::size_t>(std::max(0, strategy->InstancePoolCount()));
+    // Only live instances fill the cache: one destroyed elsewhere must not cost a live one its place.
+    if (m_idle.size() >= cap) std::erase_if(m_idle, [](const engine::Ref<engine::GameObject>& idle) { return !idle; });
+    if (m_idle.size() >= cap) {
+      Discard(instance);
+      return;
+    }
   }
   if (auto* own = instance->GetComponent<PoolStrategy>()) own->SetLastFreeTime(engine::Time::realtimeSinceStartup());
   m_idle.emplace_back(instance);

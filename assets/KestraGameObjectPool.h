@@ -48,7 +48,8 @@ class GameObjectCache : public std::enable_shared_from_this<GameObjectCache> {
 
   bool HasPrefab() const { return static_cast<bool>(m_prefab); }
   engine::GameObject* Prefab() const { return m_prefab.Get(); }
-  int CachedCount() const { return static_cast<int>(m_idle.size()); }
+  // Idle instances still alive (one destroyed elsewhere waits in the list until it is passed over).
+  int CachedCount() const;
   PoolStrategy* GetPoolStrategy() const { return m_strategy.Get(); }
   bool IsLoading() const { return m_loading; }
   // Why the last template load failed; empty otherwise.

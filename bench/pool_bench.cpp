@@ -3,10 +3,12 @@
 // same run; and 100,000 get/release pairs on one pool, counting what the heap gains after the first pair.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/GameObjectPool.h"
 #include "assets/KestraGameObjectPool.h"
@@ -184,6 +186,109 @@ void BM_PoolHundredThousandPairsMemory(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2 * kPairs);
 }
 BENCHMARK(BM_PoolHundredThousandPairsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A template of one object (the transform and the two behaviours) for the scale figures below.
+engine::GameObject* SmallTemplate(World& w, const std::string& name) {
+  engine::GameObject* tpl = World::MakeObject(name, nullptr);
+  w.pool->RegisterPool(tpl);
+  return tpl;
+}
+
+// Puts idle instances into the template's pool: gets them all, then releases them all.
+void FillIdle(World& w, engine::GameObject* tpl, int idle) {
+  std::vector<engine::GameObject*> out;
+  out.reserve(static_cast<std::size_t>(idle));
+  for (int i = 0; i < idle; ++i) out.push_back(w.pool->Get(tpl, nullptr));
+  for (engine::GameObject* obj : out) w.pool->Release(obj);
+}
+
+// Get and release pairs on a pool with 10 or 100,000 idle instances (all children of the pool's transform,
+// the handed-out one a child of the resident manager's): the cost per pair should not depend on the count.
+void BM_PoolGetReleaseWithIdle(benchmark::State& state) {
+  World w;
+  engine::GameObject* tpl = SmallTemplate(w, "Coin");
+  const int idle = static_cast<int>(state.range(0));
+  FillIdle(w, tpl, idle);
+  if (w.pool->FindPool(tpl)->IdleCount() != idle) state.SkipWithError("idle count");
+  constexpr int kBatch = 4096;
+  double ns = 0;
+  long long pairs = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      engine::GameObject* obj = w.pool->Get(tpl, nullptr);
+      benchmark::DoNotOptimize(obj);
+      w.pool->Release(obj);
+    }
+    const double batch = Since(t0);
+    ns += batch;
+    pairs += kBatch;
+    state.SetIterationTime(batch * 1e-9);
+    w.engine->Step();
+  }
+  state.counters["pair_ns"] = ns / static_cast<double>(pairs);
+  state.counters["idle"] = idle;
+  state.SetItemsProcessed(pairs);
+}
+BENCHMARK(BM_PoolGetReleaseWithIdle)->Arg(10)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The stale-entry sweep over 100,000 idle instances in 1,000 pools, one in ten destroyed elsewhere: the
+// longest frame slice of one pass (target: 0.5 ms at most), the frames the pass takes, and the whole pass
+// run at once (what a frame spent on it when the sweep was not spread) as the baseline.
+void BM_StaleEntrySweepWorstFrame(benchmark::State& state) {
+  World w;
+  constexpr int kPools = 1000, kIdlePerPool = 100;
+  std::vector<engine::GameObject*> templates;
+  for (int p = 0; p < kPools; ++p) {
+    templates.push_back(SmallTemplate(w, "Gem" + std::to_string(p)));
+    FillIdle(w, templates.back(), kIdlePerPool);
+  }
+  // Every pool back to its full count of live idle instances, then one in ten destroyed elsewhere.
+  auto destroySome = [&] {
+    for (engine::GameObject* tpl : templates) FillIdle(w, tpl, kIdlePerPool);
+    int n = 0;
+    for (auto& child : w.pool->poolParent()->childObjects()) {
+      if (w.pool->m_GameObjectPool.count(child->GetInstanceID())) continue;  // a template
+      if (n++ % 10 == 0) engine::Object::Destroy(child.get());
+    }
+    w.engine->Step();  // the destroys happen at the frame's end
+  };
+  double worstNs = 0, wholeNs = 0, frames = 0;
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    destroySome();
+    entries = w.pool->m_LookUp.size();
+    double worst = 0;
+    int slices = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    w.pool->recycleTrash();
+    worst = Since(t0);
+    slices = 1;
+    while (w.pool->IsRecyclingTrash()) {
+      t0 = std::chrono::steady_clock::now();
+      w.pool->recycleTrashStep();
+      worst = std::max(worst, Since(t0));
+      ++slices;
+    }
+    worstNs = std::max(worstNs, worst);
+    frames = slices;
+    state.SetIterationTime(worst * 1e-9);
+
+    // The baseline: the same pass with no frame bound, over as many entries with as many stale.
+    destroySome();
+    t0 = std::chrono::steady_clock::now();
+    w.pool->recycleTrash();
+    while (w.pool->recycleTrashStep()) {
+    }
+    wholeNs = std::max(wholeNs, Since(t0));
+  }
+  state.counters["worst_frame_ms"] = worstNs / 1e6;
+  state.counters["whole_pass_ms"] = wholeNs / 1e6;
+  state.counters["frames_per_pass"] = frames;
+  state.counters["entries"] = static_cast<double>(entries);
+  state.counters["ratio_to_0.5ms"] = worstNs / 0.5e6;
+}
+BENCHMARK(BM_StaleEntrySweepWorstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
