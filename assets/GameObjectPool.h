@@ -136,7 +136,7 @@ class GameObjectPool : public GameSingleton<GameObjectPool> {
   static constexpr float kDefaultTrashRecycleInterval = 10.0f;
   // Lookup buckets the stale-entry sweep reads in one frame: a pass over 100,000 entries is spread over
   // frames instead of stalling one.
-  static constexpr std::size_t kTrashBucketsPerFrame = 2048;
+  static constexpr std::size_t kTrashBucketsPerFrame = 1024;
   static constexpr const char* kLoadFailed = "PoolObj Loaded failed!AssetID=";
   static constexpr const char* kNotGameObject = "PoolObj Loaded is not GameObject!AssetID=";
   static constexpr const char* kPoolEnded = "PoolObj ended before its template loaded!AssetID=";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -101,6 +102,14 @@ struct World {
 
 double Since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// This thread's CPU time in nanoseconds: on a loaded machine a wall-clock slice also counts the time the
+// thread waited for a core, which is not what the frame spent.
+double CpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
 // Batches of both, alternating, so that both see the same machine; frames run between batches, untimed.
@@ -211,15 +220,17 @@ void BM_PoolGetReleaseWithIdle(benchmark::State& state) {
   FillIdle(w, tpl, idle);
   if (w.pool->FindPool(tpl)->IdleCount() != idle) state.SkipWithError("idle count");
   constexpr int kBatch = 4096;
-  double ns = 0;
+  double ns = 0, cpuNs = 0;
   long long pairs = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = CpuNs();
     for (int i = 0; i < kBatch; ++i) {
       engine::GameObject* obj = w.pool->Get(tpl, nullptr);
       benchmark::DoNotOptimize(obj);
       w.pool->Release(obj);
     }
+    cpuNs += CpuNs() - c0;
     const double batch = Since(t0);
     ns += batch;
     pairs += kBatch;
@@ -227,6 +238,7 @@ void BM_PoolGetReleaseWithIdle(benchmark::State& state) {
     w.engine->Step();
   }
   state.counters["pair_ns"] = ns / static_cast<double>(pairs);
+  state.counters["pair_cpu_ns"] = cpuNs / static_cast<double>(pairs);
   state.counters["idle"] = idle;
   state.SetItemsProcessed(pairs);
 }
@@ -253,40 +265,49 @@ void BM_StaleEntrySweepWorstFrame(benchmark::State& state) {
     }
     w.engine->Step();  // the destroys happen at the frame's end
   };
-  double worstNs = 0, wholeNs = 0, frames = 0;
+  double worstNs = 0, worstCpuNs = 0, wholeNs = 0, wholeCpuNs = 0, frames = 0;
   std::size_t entries = 0;
   for (auto _ : state) {
     destroySome();
     entries = w.pool->m_LookUp.size();
-    double worst = 0;
+    double worst = 0, worstCpu = 0;
     int slices = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    w.pool->recycleTrash();
-    worst = Since(t0);
-    slices = 1;
-    while (w.pool->IsRecyclingTrash()) {
-      t0 = std::chrono::steady_clock::now();
-      w.pool->recycleTrashStep();
+    bool first = true;
+    while (first || w.pool->IsRecyclingTrash()) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = CpuNs();
+      if (first)
+        w.pool->recycleTrash();
+      else
+        w.pool->recycleTrashStep();
+      worstCpu = std::max(worstCpu, CpuNs() - c0);
       worst = std::max(worst, Since(t0));
+      first = false;
       ++slices;
     }
     worstNs = std::max(worstNs, worst);
+    worstCpuNs = std::max(worstCpuNs, worstCpu);
     frames = slices;
     state.SetIterationTime(worst * 1e-9);
 
     // The baseline: the same pass with no frame bound, over as many entries with as many stale.
     destroySome();
-    t0 = std::chrono::steady_clock::now();
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = CpuNs();
     w.pool->recycleTrash();
     while (w.pool->recycleTrashStep()) {
     }
+    wholeCpuNs = std::max(wholeCpuNs, CpuNs() - c0);
     wholeNs = std::max(wholeNs, Since(t0));
   }
   state.counters["worst_frame_ms"] = worstNs / 1e6;
+  state.counters["worst_frame_cpu_ms"] = worstCpuNs / 1e6;
   state.counters["whole_pass_ms"] = wholeNs / 1e6;
+  state.counters["whole_pass_cpu_ms"] = wholeCpuNs / 1e6;
   state.counters["frames_per_pass"] = frames;
   state.counters["entries"] = static_cast<double>(entries);
   state.counters["ratio_to_0.5ms"] = worstNs / 0.5e6;
+  state.counters["cpu_ratio_to_0.5ms"] = worstCpuNs / 0.5e6;
 }
 BENCHMARK(BM_StaleEntrySweepWorstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
