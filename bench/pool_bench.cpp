@@ -311,6 +311,34 @@ void BM_StaleEntrySweepWorstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StaleEntrySweepWorstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// For comparison, the framework spawn pool's instance sweep (every 10 seconds, all at once) over 100,000
+// idle instances in 1,000 caches of templates that carry a strategy, none due yet: one frame's cost.
+void BM_SpawnPoolSweepFrame(benchmark::State& state) {
+  World w;
+  Kestra::GameObjectPool* spawn = Kestra::GameObjectPool::Instance();
+  constexpr int kCaches = 1000, kIdlePerCache = 100;
+  for (int c = 0; c < kCaches; ++c) {
+    engine::GameObject* tpl = World::MakeObject("Shard" + std::to_string(c), nullptr);
+    tpl->AddComponent<Kestra::PoolStrategy>()->instancePoolCount = kIdlePerCache;
+    std::vector<engine::GameObject*> out;
+    for (int i = 0; i < kIdlePerCache; ++i) out.push_back(spawn->Spawn(tpl));
+    for (engine::GameObject* obj : out) spawn->Free(obj);
+  }
+  double worstNs = 0, worstCpuNs = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = CpuNs();
+    spawn->Sweep();
+    worstCpuNs = std::max(worstCpuNs, CpuNs() - c0);
+    const double ns = Since(t0);
+    worstNs = std::max(worstNs, ns);
+    state.SetIterationTime(ns * 1e-9);
+  }
+  state.counters["frame_ms"] = worstNs / 1e6;
+  state.counters["frame_cpu_ms"] = worstCpuNs / 1e6;
+}
+BENCHMARK(BM_SpawnPoolSweepFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
