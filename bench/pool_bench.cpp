@@ -244,6 +244,45 @@ void BM_PoolGetReleaseWithIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolGetReleaseWithIdle)->Arg(10)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// One sweep pass run slice by slice as frames would run it (start, then step while it runs), each slice
+// timed in wall and CPU time.
+struct SliceTimes {
+  double worstNs = 0, worstCpuNs = 0, medianCpuNs = 0;
+  int slices = 0;
+};
+template <class Start, class Step, class Running>
+SliceTimes TimeSlices(Start start, Step step, Running running) {
+  SliceTimes out;
+  std::vector<double> cpu;
+  for (bool first = true; first || running(); first = false) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = CpuNs();
+    if (first)
+      start();
+    else
+      step();
+    cpu.push_back(CpuNs() - c0);
+    out.worstNs = std::max(out.worstNs, Since(t0));
+  }
+  out.slices = static_cast<int>(cpu.size());
+  out.worstCpuNs = *std::max_element(cpu.begin(), cpu.end());
+  std::nth_element(cpu.begin(), cpu.begin() + static_cast<std::ptrdiff_t>(cpu.size() / 2), cpu.end());
+  out.medianCpuNs = cpu[cpu.size() / 2];
+  return out;
+}
+
+void SetSliceCounters(benchmark::State& state, const SliceTimes& worst, double medianCpuNs, double wholeNs,
+                      double wholeCpuNs) {
+  state.counters["worst_frame_ms"] = worst.worstNs / 1e6;
+  state.counters["worst_frame_cpu_ms"] = worst.worstCpuNs / 1e6;
+  state.counters["median_frame_cpu_ms"] = medianCpuNs / 1e6;
+  state.counters["whole_pass_ms"] = wholeNs / 1e6;
+  state.counters["whole_pass_cpu_ms"] = wholeCpuNs / 1e6;
+  state.counters["frames_per_pass"] = worst.slices;
+  state.counters["ratio_to_0.5ms"] = worst.worstNs / 0.5e6;
+  state.counters["cpu_ratio_to_0.5ms"] = worst.worstCpuNs / 0.5e6;
+}
+
 // The stale-entry sweep over 100,000 idle instances in 1,000 pools, one in ten destroyed elsewhere: the
 // longest frame slice of one pass (target: 0.5 ms at most), the frames the pass takes, and the whole pass
 // run at once (what a frame spent on it when the sweep was not spread) as the baseline.
@@ -265,30 +304,17 @@ void BM_StaleEntrySweepWorstFrame(benchmark::State& state) {
     }
     w.engine->Step();  // the destroys happen at the frame's end
   };
-  double worstNs = 0, worstCpuNs = 0, wholeNs = 0, wholeCpuNs = 0, frames = 0;
+  SliceTimes worst;
+  double medianCpuNs = 0, wholeNs = 0, wholeCpuNs = 0;
   std::size_t entries = 0;
   for (auto _ : state) {
     destroySome();
     entries = w.pool->m_LookUp.size();
-    double worst = 0, worstCpu = 0;
-    int slices = 0;
-    bool first = true;
-    while (first || w.pool->IsRecyclingTrash()) {
-      const auto t0 = std::chrono::steady_clock::now();
-      const double c0 = CpuNs();
-      if (first)
-        w.pool->recycleTrash();
-      else
-        w.pool->recycleTrashStep();
-      worstCpu = std::max(worstCpu, CpuNs() - c0);
-      worst = std::max(worst, Since(t0));
-      first = false;
-      ++slices;
-    }
-    worstNs = std::max(worstNs, worst);
-    worstCpuNs = std::max(worstCpuNs, worstCpu);
-    frames = slices;
-    state.SetIterationTime(worst * 1e-9);
+    const SliceTimes t = TimeSlices([&] { w.pool->recycleTrash(); }, [&] { w.pool->recycleTrashStep(); },
+                                    [&] { return w.pool->IsRecyclingTrash(); });
+    if (t.worstCpuNs > worst.worstCpuNs) worst = t;
+    medianCpuNs = std::max(medianCpuNs, t.medianCpuNs);
+    state.SetIterationTime(t.worstNs * 1e-9);
 
     // The baseline: the same pass with no frame bound, over as many entries with as many stale.
     destroySome();
@@ -300,19 +326,14 @@ void BM_StaleEntrySweepWorstFrame(benchmark::State& state) {
     wholeCpuNs = std::max(wholeCpuNs, CpuNs() - c0);
     wholeNs = std::max(wholeNs, Since(t0));
   }
-  state.counters["worst_frame_ms"] = worstNs / 1e6;
-  state.counters["worst_frame_cpu_ms"] = worstCpuNs / 1e6;
-  state.counters["whole_pass_ms"] = wholeNs / 1e6;
-  state.counters["whole_pass_cpu_ms"] = wholeCpuNs / 1e6;
-  state.counters["frames_per_pass"] = frames;
+  SetSliceCounters(state, worst, medianCpuNs, wholeNs, wholeCpuNs);
   state.counters["entries"] = static_cast<double>(entries);
-  state.counters["ratio_to_0.5ms"] = worstNs / 0.5e6;
-  state.counters["cpu_ratio_to_0.5ms"] = worstCpuNs / 0.5e6;
 }
 BENCHMARK(BM_StaleEntrySweepWorstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// For comparison, the framework spawn pool's instance sweep (every 10 seconds, all at once) over 100,000
-// idle instances in 1,000 caches of templates that carry a strategy, none due yet: one frame's cost.
+// The framework spawn pool's instance sweep over 100,000 idle instances in 1,000 caches of templates that
+// carry a strategy, none due yet: the longest frame slice of one pass, the frames it takes, and the whole
+// pass in one frame (every cache swept at once, as before the sweep was spread) as the baseline.
 void BM_SpawnPoolSweepFrame(benchmark::State& state) {
   World w;
   Kestra::GameObjectPool* spawn = Kestra::GameObjectPool::Instance();
@@ -324,18 +345,22 @@ void BM_SpawnPoolSweepFrame(benchmark::State& state) {
     for (int i = 0; i < kIdlePerCache; ++i) out.push_back(spawn->Spawn(tpl));
     for (engine::GameObject* obj : out) spawn->Free(obj);
   }
-  double worstNs = 0, worstCpuNs = 0;
+  SliceTimes worst;
+  double medianCpuNs = 0, wholeNs = 0, wholeCpuNs = 0;
   for (auto _ : state) {
+    const SliceTimes t = TimeSlices([&] { spawn->Sweep(); }, [&] { spawn->SweepStep(); },
+                                    [&] { return spawn->IsSweeping(); });
+    if (t.worstCpuNs > worst.worstCpuNs) worst = t;
+    medianCpuNs = std::max(medianCpuNs, t.medianCpuNs);
+    state.SetIterationTime(t.worstNs * 1e-9);
+
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = CpuNs();
-    spawn->Sweep();
-    worstCpuNs = std::max(worstCpuNs, CpuNs() - c0);
-    const double ns = Since(t0);
-    worstNs = std::max(worstNs, ns);
-    state.SetIterationTime(ns * 1e-9);
+    for (const auto& [id, cache] : spawn->ObjectCaches()) cache->SweepCache();
+    wholeCpuNs = std::max(wholeCpuNs, CpuNs() - c0);
+    wholeNs = std::max(wholeNs, Since(t0));
   }
-  state.counters["frame_ms"] = worstNs / 1e6;
-  state.counters["frame_cpu_ms"] = worstCpuNs / 1e6;
+  SetSliceCounters(state, worst, medianCpuNs, wholeNs, wholeCpuNs);
 }
 BENCHMARK(BM_SpawnPoolSweepFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -201,4 +201,34 @@ TEST_F(KestraGameObjectPoolThreads, DestroyedIdleInstancesDoNotFillTheCache) {
   EXPECT_EQ(cache->CachedCount(), 2);
 }
 
+// The instance sweep over more idle instances than a frame's share goes on over the next frames, and
+// removes every instance that waited long enough, across caches.
+TEST_F(KestraGameObjectPoolThreads, InstanceSweepIsSpreadOverFrames) {
+  const std::size_t perFrame = GameObjectPool::kSweepInstancesPerFrame;
+  std::vector<Kestra::GameObjectCache*> caches;
+  for (const char* name : {"Ember", "Ash"}) {
+    engine::GameObject* tpl = engine::GameObject::Create(name);
+    tpl->AddComponent<Kestra::PoolStrategy>()->instancePoolCount = 1000;
+    std::vector<engine::GameObject*> out;
+    for (std::size_t i = 0; i < perFrame * 2; ++i) out.push_back(pool()->Spawn(tpl));
+    for (auto* o : out) {
+      pool()->Free(o);
+      o->GetComponent<Kestra::PoolStrategy>()->SetLastFreeTime(-1000);  // idle long enough
+    }
+    caches.push_back(pool()->ObjectCaches().at(tpl->GetInstanceID()).get());
+  }
+  pool()->Sweep();
+  EXPECT_TRUE(pool()->IsSweeping());
+  EXPECT_EQ(caches[0]->CachedCount() + caches[1]->CachedCount(), static_cast<int>(perFrame * 3))
+      << "one frame's share went";
+  int frames = 0;
+  while (pool()->IsSweeping() && frames < 100) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(caches[0]->CachedCount(), 0);
+  EXPECT_EQ(caches[1]->CachedCount(), 0);
+}
+
 }  // namespace
