@@ -5,7 +5,8 @@
 // given directly. Every instance a pool made is listed in one lookup shared by all pools, keyed by the
 // instance's id, with its pool and whether it is idle; idle instances wait in their pool's stack (last in,
 // first out) under the pool component's transform. A pool lives while registrations hold it; when its count
-// falls to 0 its strategy decides when it ends. Gets that find the template still loading, and
+// falls to 0 its strategy decides when it ends. The stale-entry sweep reads a bounded share of the lookup
+// each frame. Gets that find the template still loading, and
 // registrations that asked to hear of the load, wait in two lists that the component steps every frame.
 #include <functional>
 #include <list>

@@ -5,7 +5,7 @@
 // template object, and come back with Free. Each template has a GameObjectCache with its idle instances
 // (the most recently returned is reused first); one lookup keyed by instance id knows, for every instance
 // the pool handed out or holds, its cache and whether it is idle. A sweep every 10 seconds destroys idle
-// instances whose own PoolStrategy says they waited long enough.
+// instances whose own PoolStrategy says they waited long enough, a bounded share of them each frame.
 #include <memory>
 #include <string>
 #include <unordered_map>
