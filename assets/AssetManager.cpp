@@ -108,7 +108,7 @@ void AssetManager::Reset() {
   s->handler.Clear();
   s->pending.clear();
   s->manager.UnloadAll();
-  s->manager.SetManifest(nullptr);
+  InstallManifest(s->manager, nullptr);
   AssetBundleItem::UnusedBundleAutoReleaseTime = AssetBundleItem::kDefaultUnusedBundleAutoReleaseTime;
   AssetBundleItem::ReleaseDependenciesBundle = false;
   delete s;
@@ -329,7 +329,7 @@ std::shared_ptr<WaitAssetManagerDispose> AssetManager::Dispose() {
   ++s.disposals;
   s.handler.Clear();
   s.loader.MarkAllDownloadOnly();
-  s.manager.SetManifest(nullptr);
+  InstallManifest(s.manager, nullptr);
   WaitLoadLevel::ClearTurns();
   // Waits still pending would never be stepped again and so never end: they end here, as disposed.
   for (auto& wait : s.pending)

@@ -80,6 +80,12 @@ engine::Object* WaitLoadObjectFromBundle::GetObject() {
 
 // ---- WaitLoadManifest ----
 
+void InstallManifest(AssetBundleManager& manager, engine::AssetBundleManifest* manifest) {
+  engine::AssetBundleManifest* old = manager.Manifest();
+  manager.SetManifest(manifest);
+  if (old && old != manifest) engine::Resources::UnloadAsset(old);
+}
+
 WaitLoadManifest::WaitLoadManifest(std::string bundleName, AssetBundleManager* manager)
     : WaitLoadObjectFromBundle(std::move(bundleName), AssetManager::kManifestAssetName,
                                engine::TypeRegistry::Get().Of<engine::AssetBundleManifest>(), manager) {}
@@ -91,7 +97,7 @@ bool WaitLoadManifest::keepWaiting() {
     // A load that ended after a dispose installs nothing: the manager has moved on.
     if (!StillHeld(m_manager, m_item, m_bundleName)) return false;
     if (auto* manifest = dynamic_cast<engine::AssetBundleManifest*>(m_request->asset())) {
-      m_manager->SetManifest(manifest);
+      InstallManifest(*m_manager, manifest);
     }
     m_manager->UnloadImmediate(m_bundleName);
   }

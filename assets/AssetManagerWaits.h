@@ -76,6 +76,10 @@ class WaitLoadObjectFromBundle : public WaitLoadObject {
   bool m_released = false;
 };
 
+// Installs the manifest (null: none). The one it replaces is unloaded: the manifest bundle was unloaded when
+// it was installed, so nothing else would ever free it, and a restart would keep one more each time.
+void InstallManifest(AssetBundleManager& manager, engine::AssetBundleManifest* manifest);
+
 // Loads the manifest asset of the manifest bundle, installs it and unloads the manifest bundle.
 class WaitLoadManifest : public WaitLoadObjectFromBundle {
  public:

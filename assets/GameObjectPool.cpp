@@ -1,5 +1,6 @@
 #include "assets/GameObjectPool.h"
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 
@@ -75,16 +76,21 @@ void GameObjectPool::Pool::SetStrategy(const PoolStrategy* value) {
 
 void GameObjectPool::Pool::SweepOne() {
   if (ended || !strategy) return;
-  const auto keep = static_cast<std::size_t>(strategy->cacheMinCount);
-  while (caches.size() > keep) {
-    engine::Ref<engine::GameObject> last = std::move(caches.back());
-    caches.pop_back();
-    if (engine::GameObject* obj = last.Get()) {
-      Forget(obj);
-      engine::Object::Destroy(obj);
-      return;  // one instance per tick
-    }
-  }
+  // Only live instances count towards the bound: a destroyed one must not cost a live one its place.
+  if (PruneIdle() <= static_cast<std::size_t>(strategy->cacheMinCount)) return;
+  engine::GameObject* obj = caches.back().Get();
+  caches.pop_back();
+  Forget(obj);
+  engine::Object::Destroy(obj);  // one instance per tick
+}
+
+std::size_t GameObjectPool::Pool::PruneIdle() {
+  std::erase_if(caches, [](const engine::Ref<engine::GameObject>& idle) { return !idle; });
+  return caches.size();
+}
+
+int GameObjectPool::Pool::IdleCount() const {
+  return static_cast<int>(std::count_if(caches.begin(), caches.end(), [](const auto& idle) { return static_cast<bool>(idle); }));
 }
 
 void GameObjectPool::Pool::SetRefCount(int value) {
@@ -154,7 +160,8 @@ void GameObjectPool::Pool::push(engine::GameObject* obj) {
     return;
   }
   if (strategy && !cacheReleaseTimer && strategy->cacheMinCount >= 0 &&
-      caches.size() >= static_cast<std::size_t>(strategy->cacheMinCount)) {
+      caches.size() >= static_cast<std::size_t>(strategy->cacheMinCount) &&
+      PruneIdle() >= static_cast<std::size_t>(strategy->cacheMinCount)) {
     Forget(obj);
     engine::Object::Destroy(obj);
     return;
@@ -234,13 +241,31 @@ void GameObjectPool::Awake() {
 }
 
 void GameObjectPool::recycleTrash() {
-  for (const auto& [id, entry] : m_LookUp)
-    if (!entry.obj) trashRecycleRemoveKeys.push_back(id);
+  if (trashCursor) return;  // the running pass goes on
+  trashCursor = 0;
+  recycleTrashStep();
+}
+
+bool GameObjectPool::recycleTrashStep() {
+  if (!trashCursor) return false;
+  // Bucket by bucket: a rehash between two frames (gets add entries) renumbers the buckets, so an entry
+  // may be read twice or wait for the next pass, but none is lost.
+  std::size_t bucket = *trashCursor;
+  const std::size_t end = std::min(m_LookUp.bucket_count(), bucket + kTrashBucketsPerFrame);
+  for (; bucket < end; ++bucket)
+    for (auto it = m_LookUp.begin(bucket); it != m_LookUp.end(bucket); ++it)
+      if (!it->second.obj) trashRecycleRemoveKeys.push_back(it->first);
   for (int id : trashRecycleRemoveKeys) m_LookUp.erase(id);
   trashRecycleRemoveKeys.clear();
+  if (bucket >= m_LookUp.bucket_count())
+    trashCursor.reset();
+  else
+    trashCursor = bucket;
+  return trashCursor.has_value();
 }
 
 void GameObjectPool::Update() {
+  recycleTrashStep();
   for (auto it = waitGetObj.begin(); it != waitGetObj.end();) it = it->Update() ? std::next(it) : waitGetObj.erase(it);
   for (auto it = waitCreatePool.begin(); it != waitCreatePool.end();)
     it = it->Update() ? std::next(it) : waitCreatePool.erase(it);
@@ -252,6 +277,7 @@ void GameObjectPool::OnDestroy() {
     repeatTimer.reset();
   }
   m_LookUp.clear();
+  trashCursor.reset();
   auto data = std::move(m_Data);
   auto byObject = std::move(m_GameObjectPool);
   m_Data.clear();

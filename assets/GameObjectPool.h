@@ -5,7 +5,8 @@
 // given directly. Every instance a pool made is listed in one lookup shared by all pools, keyed by the
 // instance's id, with its pool and whether it is idle; idle instances wait in their pool's stack (last in,
 // first out) under the pool component's transform. A pool lives while registrations hold it; when its count
-// falls to 0 its strategy decides when it ends. Gets that find the template still loading, and
+// falls to 0 its strategy decides when it ends. The stale-entry sweep reads a bounded share of the lookup
+// each frame. Gets that find the template still loading, and
 // registrations that asked to hear of the load, wait in two lists that the component steps every frame.
 #include <functional>
 #include <list>
@@ -83,7 +84,8 @@ class GameObjectPool : public GameSingleton<GameObjectPool> {
     bool IsLoading() const { return loading; }
     bool IsLoaded() const { return static_cast<bool>(clone); }
     bool HasEnded() const { return ended; }
-    int IdleCount() const { return static_cast<int>(caches.size()); }
+    // Idle instances still alive (one destroyed elsewhere waits in the stack until it is passed over).
+    int IdleCount() const;
     engine::GameObject* Template() const { return clone.Get(); }
 
     // An idle instance or a new copy of the template; null when there is neither.
@@ -106,6 +108,8 @@ class GameObjectPool : public GameSingleton<GameObjectPool> {
     friend class GameObjectPool;
     void SweepOne();
     void Forget(engine::GameObject* obj);
+    // Drops idle entries whose instance was destroyed elsewhere; the live count is what remains.
+    std::size_t PruneIdle();
 
     bool keyedByTemplate = false;
     int templateKey = 0;  // the template's id, for pools keyed by their template object
@@ -131,6 +135,9 @@ class GameObjectPool : public GameSingleton<GameObjectPool> {
   };
 
   static constexpr float kDefaultTrashRecycleInterval = 10.0f;
+  // Lookup buckets the stale-entry sweep reads in one frame: a pass over 100,000 entries is spread over
+  // frames instead of stalling one.
+  static constexpr std::size_t kTrashBucketsPerFrame = 1024;
   static constexpr const char* kLoadFailed = "PoolObj Loaded failed!AssetID=";
   static constexpr const char* kNotGameObject = "PoolObj Loaded is not GameObject!AssetID=";
   static constexpr const char* kPoolEnded = "PoolObj ended before its template loaded!AssetID=";
@@ -158,6 +165,13 @@ class GameObjectPool : public GameSingleton<GameObjectPool> {
   Pool* FindPool(engine::GameObject* obj) const;
   std::size_t PoolCount() const { return m_Data.size() + m_GameObjectPool.size(); }
   std::size_t WaitCount() const { return waitGetObj.size() + waitCreatePool.size(); }
+  // Whether a stale-entry sweep is under way (it goes on at each frame's step).
+  bool IsRecyclingTrash() const { return trashCursor.has_value(); }
+
+  // Starts a stale-entry sweep (the sweep timer's task) and runs its first slice.
+  void recycleTrash();
+  // One frame's slice of a running sweep; false once the pass is over.
+  bool recycleTrashStep();
 
   void Awake() override;
   void Update() override;
@@ -176,6 +190,7 @@ class GameObjectPool : public GameSingleton<GameObjectPool> {
   PoolStrategy defaultPoolStrategy{30, 5, 60};
   float m_TrashRecycleInterval = kDefaultTrashRecycleInterval;
   std::vector<int> trashRecycleRemoveKeys;
+  std::optional<std::size_t> trashCursor;  // the next lookup bucket of the running sweep
   std::shared_ptr<Kestra::RepeatedTimer> repeatTimer;
 
  private:
@@ -185,7 +200,6 @@ class GameObjectPool : public GameSingleton<GameObjectPool> {
   void loadTemplate(const std::shared_ptr<Pool>& pool, bool freeLoad);
   std::shared_ptr<Pool> findShared(engine::GameObject* obj) const;
   void onPoolEnded(Pool* pool);
-  void recycleTrash();
   // An instance handed out: resident (when the manager exists) and active.
   static void handOut(engine::GameObject* obj);
 };

@@ -1,5 +1,7 @@
 #include "assets/KestraGameObjectPool.h"
 
+#include <algorithm>
+
 #include "core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -66,27 +68,46 @@ void GameObjectCache::Discard(engine::GameObject* instance) {
   engine::Object::Destroy(instance);
 }
 
+int GameObjectCache::CachedCount() const {
+  return static_cast<int>(std::count_if(m_idle.begin(), m_idle.end(), [](const auto& idle) { return static_cast<bool>(idle); }));
+}
+
 void GameObjectCache::PutBack(engine::GameObject* instance) {
   if (!instance) return;
-  if (const PoolStrategy* strategy = m_strategy.Get();
-      strategy && m_idle.size() >= static_cast<std::size_t>(std::max(0, strategy->InstancePoolCount()))) {
-    Discard(instance);
-    return;
+  if (const PoolStrategy* strategy = m_strategy.Get()) {
+    const auto cap = static_cast<std::size_t>(std::max(0, strategy->InstancePoolCount()));
+    // Only live instances fill the cache: one destroyed elsewhere must not cost a live one its place.
+    if (m_idle.size() >= cap) std::erase_if(m_idle, [](const engine::Ref<engine::GameObject>& idle) { return !idle; });
+    if (m_idle.size() >= cap) {
+      Discard(instance);
+      return;
+    }
   }
   if (auto* own = instance->GetComponent<PoolStrategy>()) own->SetLastFreeTime(engine::Time::realtimeSinceStartup());
   m_idle.emplace_back(instance);
 }
 
 void GameObjectCache::SweepCache() {
-  const float now = engine::Time::realtimeSinceStartup();
-  std::erase_if(m_idle, [&](const engine::Ref<engine::GameObject>& idle) {
-    engine::GameObject* obj = idle.Get();
-    if (!obj) return true;
-    const PoolStrategy* own = obj->GetComponent<PoolStrategy>();
-    if (!own || !(own->LastFreeTime() + own->InstanceReleaseAfterFree() < now)) return false;
-    Discard(obj);
-    return true;
-  });
+  SweepCache(0, m_idle.size(), engine::Time::realtimeSinceStartup());
+}
+
+std::size_t GameObjectCache::SweepCache(std::size_t from, std::size_t count, float now) {
+  const std::size_t end = std::min(m_idle.size(), from + count);
+  std::size_t kept = std::min(from, end);
+  for (std::size_t i = kept; i < end; ++i) {
+    engine::GameObject* obj = m_idle[i].Get();
+    if (obj) {
+      const PoolStrategy* own = obj->GetComponent<PoolStrategy>();
+      if (!own || !(own->LastFreeTime() + own->InstanceReleaseAfterFree() < now)) {
+        if (kept != i) m_idle[kept] = std::move(m_idle[i]);
+        ++kept;
+        continue;
+      }
+      Discard(obj);
+    }
+  }
+  m_idle.erase(m_idle.begin() + static_cast<std::ptrdiff_t>(kept), m_idle.begin() + static_cast<std::ptrdiff_t>(end));
+  return kept;
 }
 
 // ---- WaitSpawnGameObject ----
@@ -178,8 +199,36 @@ void GameObjectPool::Free(engine::GameObject* instance) {
 }
 
 void GameObjectPool::Sweep() {
-  for (auto& [id, cache] : m_assetCaches) cache->SweepCache();
-  for (auto& [id, cache] : m_objectCaches) cache->SweepCache();
+  if (IsSweeping()) return;  // the running pass goes on
+  m_sweepCaches.clear();
+  for (auto& [id, cache] : m_assetCaches) m_sweepCaches.push_back(cache);
+  for (auto& [id, cache] : m_objectCaches) m_sweepCaches.push_back(cache);
+  m_sweepCache = 0;
+  m_sweepIdle = 0;
+  SweepStep();
 }
+
+bool GameObjectPool::SweepStep() {
+  // Between two slices instances are only taken from and put back at the end of a cache's list, so the
+  // index to go on from stays right for those before it; new ones wait for the next pass.
+  const float now = engine::Time::realtimeSinceStartup();
+  std::size_t budget = kSweepInstancesPerFrame;
+  while (budget > 0 && IsSweeping()) {
+    std::shared_ptr<GameObjectCache> cache = m_sweepCaches[m_sweepCache].lock();
+    const std::size_t from = m_sweepIdle;
+    if (cache && from < cache->IdleSlots()) {
+      const std::size_t count = std::min(budget, cache->IdleSlots() - from);
+      budget -= count;
+      m_sweepIdle = cache->SweepCache(from, count, now);
+      if (m_sweepIdle < cache->IdleSlots()) continue;
+    }
+    ++m_sweepCache;
+    m_sweepIdle = 0;
+  }
+  if (!IsSweeping()) m_sweepCaches.clear();
+  return IsSweeping();
+}
+
+void GameObjectPool::Update() { SweepStep(); }
 
 }  // namespace Kestra

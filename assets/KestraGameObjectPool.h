@@ -5,7 +5,7 @@
 // template object, and come back with Free. Each template has a GameObjectCache with its idle instances
 // (the most recently returned is reused first); one lookup keyed by instance id knows, for every instance
 // the pool handed out or holds, its cache and whether it is idle. A sweep every 10 seconds destroys idle
-// instances whose own PoolStrategy says they waited long enough.
+// instances whose own PoolStrategy says they waited long enough, a bounded share of them each frame.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,10 +45,14 @@ class GameObjectCache : public std::enable_shared_from_this<GameObjectCache> {
   void PutBack(engine::GameObject* instance);
   // Destroys idle instances whose own strategy's delay has passed.
   void SweepCache();
+  // The same over at most count idle instances from index from on; the index to go on from next.
+  std::size_t SweepCache(std::size_t from, std::size_t count, float now);
+  std::size_t IdleSlots() const { return m_idle.size(); }
 
   bool HasPrefab() const { return static_cast<bool>(m_prefab); }
   engine::GameObject* Prefab() const { return m_prefab.Get(); }
-  int CachedCount() const { return static_cast<int>(m_idle.size()); }
+  // Idle instances still alive (one destroyed elsewhere waits in the list until it is passed over).
+  int CachedCount() const;
   PoolStrategy* GetPoolStrategy() const { return m_strategy.Get(); }
   bool IsLoading() const { return m_loading; }
   // Why the last template load failed; empty otherwise.
@@ -93,6 +97,8 @@ class GameObjectPool : public ComponentSingleton<GameObjectPool> {
  public:
   static constexpr const char* kLoggerName = "GameObjectPool";
   static constexpr float kSweepInterval = 10.0f;
+  // Idle instances the instance sweep reads in one frame: a pass over 100,000 goes on over frames.
+  static constexpr std::size_t kSweepInstancesPerFrame = 256;
   static constexpr const char* kNotAllocated = "Try to free an instance not allocated by this pool.";
   static constexpr const char* kAlreadyFree = "Try to free an instance that is already free in this pool: {0}";
   static constexpr const char* kNoComponent = "Can not load prefab with componet: {0}";
@@ -108,10 +114,14 @@ class GameObjectPool : public ComponentSingleton<GameObjectPool> {
   const std::unordered_map<AssetID, std::shared_ptr<GameObjectCache>>& AssetCahces() const { return m_assetCaches; }
   // Template id -> cache.
   const std::unordered_map<int, std::shared_ptr<GameObjectCache>>& ObjectCaches() const { return m_objectCaches; }
-  // The instance sweep (the timer's task).
+  // Starts the instance sweep (the timer's task) and runs its first slice; it goes on at each frame.
   void Sweep();
+  // One frame's slice of a running sweep; false once the pass is over.
+  bool SweepStep();
+  bool IsSweeping() const { return m_sweepCache < m_sweepCaches.size(); }
 
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -123,6 +133,10 @@ class GameObjectPool : public ComponentSingleton<GameObjectPool> {
   std::unordered_map<int, std::shared_ptr<GameObjectCache>> m_objectCaches;
   SpawnLookUp m_lookUp;
   std::shared_ptr<RepeatedTimer> m_timer;
+  // The running sweep: the caches in sweep order, the one it is in and the idle index it goes on from.
+  std::vector<std::weak_ptr<GameObjectCache>> m_sweepCaches;
+  std::size_t m_sweepCache = 0;
+  std::size_t m_sweepIdle = 0;
 };
 
 template <class T>

@@ -55,7 +55,7 @@ std::string ResourceManager::pathToAssetName(const std::string& path) {
   return name;
 }
 
-void ResourceManager::UnloadUnusedAssets() {}
+void ResourceManager::UnloadUnusedAssets() { engine::Resources::UnloadUnusedAssets(); }
 
 // ---- Initialisation and scenes ----
 

@@ -73,7 +73,7 @@ class ResourceManager : public GameSingleton<ResourceManager> {
   static Kestra::AssetID pathToAssetID(const std::string& path);
   static std::string pathToAssetBundleName(const std::string& path);
   static std::string pathToAssetName(const std::string& path);
-  // The engine keeps bundle assets with their bundle until it unloads, so there is nothing further to free.
+  // Asks the engine to unload every bundle asset that nothing refers to.
   static void UnloadUnusedAssets();
 
   void Update() override;

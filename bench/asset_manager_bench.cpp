@@ -121,6 +121,32 @@ void BM_SyncLoadsAgainstTheEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncLoadsAgainstTheEngine)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// 20,000 synchronous loads of one template that is loaded already, in one frame (argument as above): the
+// heap bytes and allocations still held after them, counted from the first load on, per load.
+void BM_RepeatedSyncLoadsMemory(benchmark::State& state) {
+  World world;
+  if (!world.ok() || !Kestra::AssetManager::LoadBundleSync("chars/hero")) {
+    state.SkipWithError("the asset world did not boot");
+    return;
+  }
+  if (state.range(0) == 0) Kestra::AssetManager::UnloadAsseBundle("chars/hero");
+  constexpr int kLoads = 20000;
+  double heldBytes = 0, heldAllocations = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Kestra::AssetManager::LoadObjectSync("chars/hero", "Hero"));
+    const long long bytes0 = bench_alloc::liveBytes.load();
+    const long long allocations0 = bench_alloc::liveAllocations.load();
+    for (int i = 0; i < kLoads; ++i) benchmark::DoNotOptimize(Kestra::AssetManager::LoadObjectSync("chars/hero", "Hero"));
+    heldBytes += static_cast<double>(bench_alloc::liveBytes.load() - bytes0);
+    heldAllocations += static_cast<double>(bench_alloc::liveAllocations.load() - allocations0);
+    world.Until([] { return false; }, 1);
+  }
+  const double loads = static_cast<double>(state.iterations()) * kLoads;
+  state.counters["held_bytes_per_load"] = heldBytes / loads;
+  state.counters["held_allocations"] = heldAllocations / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RepeatedSyncLoadsMemory)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // 1,000 loads queued in the resource manager (six in flight, the rest waiting for a slot), counted before
 // a frame runs; then the frames until all have called back, with the peak of live bytes meanwhile. The
 // bundle is open before the count starts, so only the loads' own bookkeeping is measured.

@@ -61,6 +61,15 @@ struct TimerAccess {
   }
   void KillEntry(int64_t e) {
     if (e < 0 || e >= static_cast<int64_t>(Size())) return;
+    // The newest timer cancelled before any tick (a countdown restarted at each use) leaves no dead entry:
+    // otherwise thousands of restarts within one frame would grow the list until the next tick.
+    if (e + 1 == static_cast<int64_t>(Size()) && ticking == 0) {
+      left.pop_back();
+      speed.pop_back();
+      kind.pop_back();
+      repeated.pop_back();
+      return;
+    }
     left[e] = INFINITY;
     speed[e] = 0;
     kind[e] = kDead;

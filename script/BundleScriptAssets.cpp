@@ -31,11 +31,13 @@ void BundleScriptAssets::UnloadBundleImmediate(const std::string& bundle) {
 }
 
 std::optional<std::string> BundleScriptAssets::LoadTextAsset(const std::string& bundle, const std::string& asset) {
-  // A source is read once per run or require; its text asset is kept by its bundle, which the release timer
-  // unloads, so the bytes are copied out and nothing else is held.
+  // A source is read once per run or require: the bytes are copied out and the text asset goes at once, or
+  // its bundle would keep it (and an unloaded bundle for the rest of the process) at every restart.
   auto* text = dynamic_cast<engine::TextAsset*>(Kestra::AssetManager::LoadObjectSync(
       bundle, asset, engine::TypeRegistry::Get().Of<engine::TextAsset>()));
   if (!text) return std::nullopt;
   const std::vector<uint8_t>& bytes = text->bytes();
-  return std::string(bytes.begin(), bytes.end());
+  std::string source(bytes.begin(), bytes.end());
+  engine::Resources::UnloadAsset(text);
+  return source;
 }

@@ -766,6 +766,32 @@ int Resources::UnloadUnusedAssets() {
   return released;
 }
 
+bool Resources::UnloadAsset(Object* asset) {
+  if (!asset || !asset->IsAlive()) return false;
+  if (dynamic_cast<GameObject*>(asset) || dynamic_cast<Component*>(asset)) {
+    Debug::LogError("UnloadAsset may only be used on individual assets and can not be used on GameObject's, "
+                    "Components or AssetBundles: '" + asset->name() + "'");
+    return false;
+  }
+  for (auto& b : Loaded()) {
+    auto name = b->names_.find(asset);
+    if (name == b->names_.end()) continue;
+    AssetBundle::Slot& slot = b->slots_[name->second];
+    if (slot.object.Raw() == asset) slot.object.Reset();
+    b->names_.erase(name);
+    FreeOwned(b->owned_, asset);
+    return true;
+  }
+  Orphans& orph = orphans();
+  auto name = orph.names.find(asset);
+  if (name == orph.names.end()) return false;
+  if (auto by = orph.byName.find(name->second); by != orph.byName.end() && by->second.Raw() == asset)
+    orph.byName.erase(by);
+  orph.names.erase(name);
+  FreeOwned(orph.objects, asset);
+  return true;
+}
+
 KESTRA_REGISTER_TYPE(AssetBundle, "AssetBundle", "Object") {
   type.Methods({"LoadAsset", "LoadAssetAsync", "LoadAllAssets", "GetAllAssetNames", "GetAllScenePaths", "Contains",
                 "Unload"});

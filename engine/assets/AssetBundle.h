@@ -121,6 +121,10 @@ class Resources {
   // whole, when nothing outside its own tree refers to its objects. Assets flagged DontUnloadUnusedAsset stay.
   // An asset released from a loaded bundle is made again by its next load. Returns how many were released.
   static int UnloadUnusedAssets();
+  // Releases one asset taken from a bundle (still loaded, or unloaded with its objects kept), whatever refers
+  // to it: Refs to it read null after. An asset released from a loaded bundle is made again by its next load.
+  // Object templates and their parts are not single assets: false (logged), as for objects of no bundle.
+  static bool UnloadAsset(Object* asset);
 };
 
 }  // namespace engine

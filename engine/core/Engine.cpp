@@ -86,7 +86,7 @@ void Engine::Awaken(GameObject* go) {
   // Children may be re-parented by callbacks: walk a snapshot and skip those that left.
   std::vector<Ref<GameObject>> kids;
   kids.reserve(go->transform()->children_.size());
-  for (auto& c : go->transform()->children_) kids.emplace_back(c.get());
+  for (auto& c : go->transform()->childObjects()) kids.emplace_back(c.get());
   for (auto& k : kids)
     if (k && k->Parent() == go && go->activeInHierarchy()) Awaken(k.Get());
 }
@@ -110,7 +110,7 @@ void Engine::OnBecameInactive(GameObject* go) {
   if (!keep) return;
   std::vector<Ref<GameObject>> kids;
   kids.reserve(go->transform()->children_.size());
-  for (auto& c : go->transform()->children_) kids.emplace_back(c.get());
+  for (auto& c : go->transform()->childObjects()) kids.emplace_back(c.get());
   for (auto& k : kids)
     if (k && k->activeSelf()) OnBecameInactive(k.Get());
 }

@@ -136,7 +136,7 @@ Component* GameObject::GetComponent(const std::string& typeName) const {
 bool GameObject::VisitTreeImpl(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const {
   if (!includeInactive && !activeSelf_) return true;
   if (!visit(*this)) return false;
-  for (auto& child : transform_->children_)
+  for (auto& child : transform_->children_.items())
     if (!child->VisitTreeImpl(includeInactive, visit)) return false;
   return true;
 }

@@ -109,6 +109,7 @@ class GameObject final : public Object {
   friend class Scene;
   friend class Component;
   friend class Behaviour;
+  friend class ChildList;
   GameObject(std::string name);
   Component* Attach(std::unique_ptr<Component> c, uint32_t mask);
   bool VisitTreeImpl(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;
@@ -116,6 +117,7 @@ class GameObject final : public Object {
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   Scene* scene_ = nullptr;  // for roots; children ask their root
+  std::size_t slot_ = 0;    // where its parent's or its scene's list holds it
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;

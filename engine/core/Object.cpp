@@ -67,9 +67,20 @@ LifeHandle LifeHandle::Make() {
 
 void LifeHandle::Free(LifeToken* t) noexcept { TokenSlabs::Get().Give(t); }
 
-Object::Object() : life_(LifeHandle::Make()), instanceId_(g_nextInstanceId++) {}
+namespace {
+std::atomic<long long> g_liveObjects{0};
+}  // namespace
+
+Object::Object() : life_(LifeHandle::Make()), instanceId_(g_nextInstanceId++) {
+  g_liveObjects.fetch_add(1, std::memory_order_relaxed);
+}
 Object::Object(std::string name) : Object() { name_ = std::move(name); }
-Object::~Object() { life_->alive = false; }
+Object::~Object() {
+  life_->alive = false;
+  g_liveObjects.fetch_sub(1, std::memory_order_relaxed);
+}
+
+long long Object::LiveCount() { return g_liveObjects.load(std::memory_order_relaxed); }
 
 const TypeInfo* Object::GetType() const { return TypeRegistry::Get().FindByCpp(typeid(*this)); }
 

@@ -95,6 +95,8 @@ class Object {
   static void Destroy(Object* obj, float delaySeconds = 0.0f);
   static void DestroyImmediate(Object* obj);
   static void DontDestroyOnLoad(Object* obj);
+  // Engine objects made and not yet freed (destroyed ones count until their memory goes).
+  static long long LiveCount();
 
  protected:
   // Marks the object dead for every Ref; called by the owner just before it frees the object.

@@ -22,7 +22,7 @@ Transform* Transform::GetChild(int index) const {
     Debug::LogError("Transform child out of bounds");
     return nullptr;
   }
-  return children_[index]->transform();
+  return children_.items()[static_cast<size_t>(index)]->transform();
 }
 
 Transform* Transform::Find(const std::string& path) const {
@@ -32,7 +32,7 @@ Transform* Transform::Find(const std::string& path) const {
     size_t slash = path.find('/', start);
     std::string seg = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const Transform* next = nullptr;
-    for (auto& c : cur->children_)
+    for (auto& c : cur->children_.items())
       if (c->name() == seg) {
         next = c->transform();
         break;
@@ -51,11 +51,7 @@ bool Transform::IsChildOf(const Transform* other) const {
 }
 
 std::unique_ptr<GameObject> Transform::TakeChild(GameObject* child) {
-  auto it = std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == child; });
-  if (it == children_.end()) return nullptr;
-  std::unique_ptr<GameObject> out = std::move(*it);
-  children_.erase(it);
-  return out;
+  return children_.take(child);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -99,14 +95,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 void Transform::DetachChildren() {
-  while (!children_.empty()) children_.back()->transform()->SetParent(nullptr, true);
+  while (!children_.empty()) children_.items().back()->transform()->SetParent(nullptr, true);
 }
 
 int Transform::GetSiblingIndex() const {
   GameObject* go = gameObject();
   if (parent_) {
-    for (size_t i = 0; i < parent_->children_.size(); ++i)
-      if (parent_->children_[i].get() == go) return static_cast<int>(i);
+    const auto& siblings = parent_->children_.items();
+    for (size_t i = 0; i < siblings.size(); ++i)
+      if (siblings[i].get() == go) return static_cast<int>(i);
     return 0;
   }
   Scene* s = go->scene();
@@ -119,19 +116,16 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
   GameObject* go = gameObject();
-  std::vector<std::unique_ptr<GameObject>>* list = nullptr;
+  ChildList* list = nullptr;
   if (parent_) {
     list = &parent_->children_;
   } else if (Scene* s = go->scene()) {
     list = &s->roots_;
   }
   if (!list) return;
-  auto it = std::find_if(list->begin(), list->end(), [&](auto& p) { return p.get() == go; });
-  if (it == list->end()) return;
-  std::unique_ptr<GameObject> owned = std::move(*it);
-  list->erase(it);
-  index = std::clamp(index, 0, static_cast<int>(list->size()));
-  list->insert(list->begin() + index, std::move(owned));
+  std::unique_ptr<GameObject> owned = list->take(go);
+  if (!owned) return;
+  list->insert(static_cast<size_t>(std::max(index, 0)), std::move(owned));
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

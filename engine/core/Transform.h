@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ChildList.h"
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
@@ -68,7 +69,7 @@ class Transform final : public Component {
   void LookAt(Vector3 target, Vector3 worldUp = math::Up());
   void LookAt(const Transform* target) { LookAt(target->position()); }
 
-  const std::vector<std::unique_ptr<GameObject>>& childObjects() const { return children_; }
+  const std::vector<std::unique_ptr<GameObject>>& childObjects() const { return children_.items(); }
 
  private:
   friend class GameObject;
@@ -77,7 +78,7 @@ class Transform final : public Component {
   std::unique_ptr<GameObject> TakeChild(GameObject* child);
 
   Transform* parent_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> children_;
+  ChildList children_;
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_ = math::Identity();
   Vector3 localScale_{1, 1, 1};

@@ -14,7 +14,7 @@ Scene::~Scene() { roots_.clear(); }
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
   std::vector<GameObject*> out;
   out.reserve(roots_.size());
-  for (auto& r : roots_)
+  for (auto& r : roots_.items())
     if (r->IsAlive()) out.push_back(r.get());
   return out;
 }
@@ -25,17 +25,15 @@ void Scene::AdoptRoot(std::unique_ptr<GameObject> go) {
 }
 
 std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject* go) {
-  auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == go; });
-  if (it == roots_.end()) return nullptr;
-  std::unique_ptr<GameObject> out = std::move(*it);
-  roots_.erase(it);
+  std::unique_ptr<GameObject> out = roots_.take(go);
+  if (!out) return nullptr;
   out->scene_ = nullptr;
   return out;
 }
 
 void Scene::DestroyAll() {
   std::vector<Ref<GameObject>> roots;
-  for (auto& r : roots_) roots.emplace_back(r.get());
+  for (auto& r : roots_.items()) roots.emplace_back(r.get());
   for (auto& r : roots)
     if (r) Object::DestroyImmediate(r.Get());
   roots_.clear();

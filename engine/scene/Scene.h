@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ChildList.h"
+
 namespace engine {
 
 class GameObject;
@@ -37,7 +39,7 @@ class Scene {
   std::string path_;
   int buildIndex_;
   bool loaded_ = false;
-  std::vector<std::unique_ptr<GameObject>> roots_;
+  ChildList roots_;
 };
 
 }  // namespace engine

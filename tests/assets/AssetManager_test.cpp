@@ -9,6 +9,7 @@
 #include "core/Scheduler.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "support/AssetWorld.h"
@@ -353,6 +354,32 @@ TEST_F(AssetManagerThreads, SynchronousLoads) {
   EXPECT_FALSE(AssetManager::UnloadAsseBundle("data"));
   const auto info = AssetManager::GetBundleInfo("remote/only");
   EXPECT_FALSE(info.IsCached());
+}
+
+// A second single-mode load waits for the first: while the first has not ended, the second (a synchronous
+// load of a bundle that is ready at once) starts nothing; it loads its scene only after the first ended.
+TEST_F(AssetManagerThreads, TheSecondSingleLoadWaitsForTheFirst) {
+  Boot();
+  auto first = AssetManager::LoadLevel("levels/arena", "Arena", LoadSceneMode::Single, false);
+  auto second = AssetManager::LoadLevel("levels/field", "Field", LoadSceneMode::Single, true);
+  int firstEnded = -1, fieldLoaded = -1, waitingFrames = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    const int frame = engine::Time::frameCount();
+    if (firstEnded < 0 && !first->keepWaiting()) firstEnded = frame;
+    if (fieldLoaded < 0 && SceneHas("Field Root")) fieldLoaded = frame;
+    if (firstEnded < 0) {
+      ++waitingFrames;
+      EXPECT_TRUE(second->keepWaiting()) << "frame " << frame;
+      EXPECT_LT(fieldLoaded, 0) << "the second load started before the first ended, frame " << frame;
+    }
+    return !second->keepWaiting();
+  }));
+  EXPECT_EQ(first->Error(), "");
+  EXPECT_EQ(second->Error(), "");
+  EXPECT_GT(waitingFrames, 1) << "the first load took frames, so the second had a chance to go ahead";
+  EXPECT_GE(fieldLoaded, firstEnded);
+  EXPECT_TRUE(SceneHas("Field Root"));
+  EXPECT_FALSE(SceneHas("Arena Root"));
 }
 
 }  // namespace

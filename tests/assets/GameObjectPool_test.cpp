@@ -367,3 +367,67 @@ TEST_F(GameObjectPoolThreads, EndedPoolsEndTheirWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Idle instances destroyed elsewhere count for nothing: not in the idle count, not against the bound at
+// return (a live instance is cached in their place), and not against cacheMinCount in the sweep (which
+// would destroy a live instance while fewer than cacheMinCount live ones are idle).
+TEST_F(GameObjectPoolThreads, DestroyedIdleInstancesDoNotCount) {
+  ASSERT_EQ(Register(Unit("Rock")), "");
+  const Strategy bounded{0, 2, 30}, swept{10, 2, 30};
+  pool_->SetPoolStrategy(Unit("Rock"), &bounded);
+  auto* rocks = pool_->FindPool(Unit("Rock"));
+  std::vector<engine::GameObject*> out;
+  for (int i = 0; i < 3; ++i) out.push_back(pool_->Get(Unit("Rock"), nullptr));
+  pool_->Release(out[0]);
+  pool_->Release(out[1]);
+  engine::Object::DestroyImmediate(out[0]);
+  EXPECT_EQ(rocks->IdleCount(), 1);
+  engine::Ref<engine::GameObject> third(out[2]);
+  pool_->Release(out[2]);
+  Frames(1);
+  EXPECT_TRUE(third) << "cached: only one live instance was idle";
+  EXPECT_EQ(rocks->IdleCount(), 2);
+
+  // Three idle, the oldest destroyed: two live ones remain, which is cacheMinCount, so the sweep keeps both.
+  pool_->SetPoolStrategy(Unit("Rock"), &swept);
+  engine::GameObject* extra = pool_->Get(Unit("Rock"), nullptr);
+  engine::GameObject* another = pool_->Get(Unit("Rock"), nullptr);
+  engine::GameObject* newest = pool_->Get(Unit("Rock"), nullptr);
+  for (auto* o : {extra, another, newest}) pool_->Release(o);
+  ASSERT_EQ(rocks->IdleCount(), 3);
+  engine::Object::DestroyImmediate(extra);
+  auto live = Refs({another, newest});
+  Seconds(10.5);
+  EXPECT_EQ(rocks->IdleCount(), 2);
+  EXPECT_EQ(Alive(live), 2) << "the sweep destroyed a live instance";
+}
+
+// The stale-entry sweep over a large lookup goes on over several frames, a bounded share of the lookup
+// each, and still removes every entry whose instance was destroyed elsewhere.
+TEST_F(GameObjectPoolThreads, StaleEntrySweepIsSpreadOverFrames) {
+  engine::GameObject* tpl = engine::GameObject::Create("Pebble");
+  pool_->RegisterPool(tpl);
+  std::vector<engine::GameObject*> out;
+  for (int i = 0; i < 20000; ++i) out.push_back(pool_->Get(tpl, nullptr));
+  for (auto* o : out) pool_->Release(o);
+  for (std::size_t i = 0; i < out.size(); i += 2) engine::Object::Destroy(out[i]);
+  Frames(1);
+  ASSERT_EQ(pool_->m_LookUp.size(), 20000u);
+  ASSERT_GT(pool_->m_LookUp.bucket_count(), GameObjectPool::kTrashBucketsPerFrame * 2);
+  pool_->recycleTrash();
+  EXPECT_TRUE(pool_->IsRecyclingTrash()) << "the first slice does not cover the lookup";
+  EXPECT_GT(pool_->m_LookUp.size(), 10000u);
+  int frames = 0;
+  while (pool_->IsRecyclingTrash() && frames < 1000) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_GT(frames, 1);
+  EXPECT_FALSE(pool_->IsRecyclingTrash());
+  EXPECT_EQ(pool_->m_LookUp.size(), 10000u);
+  EXPECT_EQ(pool_->FindPool(tpl)->IdleCount(), 10000);
+}
+
+}  // namespace

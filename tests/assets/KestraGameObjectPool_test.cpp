@@ -144,3 +144,91 @@ TEST_F(KestraGameObjectPoolThreads, TypedSpawnDestroysACopyWithoutTheComponent) 
 }
 
 }  // namespace
+
+namespace {
+
+// A pool destroyed while a spawn waits for its template: the wait ends with the pool's error and no
+// instance, and nothing reaches into the pool that went (a sanitizer run sees any such read).
+TEST_F(KestraGameObjectPoolThreads, SpawnWaitingWhenThePoolIsDestroyedEndsWithAnError) {
+  auto wait = pool()->Spawn(Unit("Gem"));
+  ASSERT_TRUE(wait->keepWaiting()) << "the template is still loading";
+  engine::Object::DestroyImmediate(pool()->gameObject());
+  ASSERT_TRUE(Wait(wait));
+  EXPECT_EQ(wait->Instance(), nullptr);
+  EXPECT_EQ(wait->Error(), Kestra::WaitSpawnGameObject::kPoolGone);
+}
+
+// Caches spawned from a template object take the template's strategy: at most instancePoolCount idle, and
+// each idle instance swept once it waited instanceReleaseAfterFree (60 s) and the 10 s sweep came.
+TEST_F(KestraGameObjectPoolThreads, TemplateObjectCachesFollowTheTemplatesStrategy) {
+  engine::GameObject* tpl = engine::GameObject::Create("Barrel");
+  auto* strategy = tpl->AddComponent<Kestra::PoolStrategy>();
+  strategy->instancePoolCount = 2;
+  std::vector<engine::GameObject*> barrels;
+  for (int i = 0; i < 4; ++i) barrels.push_back(pool()->Spawn(tpl));
+  std::vector<engine::Ref<engine::GameObject>> refs(barrels.begin(), barrels.end());
+  for (auto* b : barrels) pool()->Free(b);
+  Frames(1);
+  auto* cache = pool()->ObjectCaches().at(tpl->GetInstanceID()).get();
+  EXPECT_EQ(cache->GetPoolStrategy(), strategy);
+  EXPECT_EQ(cache->CachedCount(), 2);
+  EXPECT_EQ(Alive(refs), 2) << "the returns past the cap are destroyed";
+  Seconds(55);
+  EXPECT_EQ(cache->CachedCount(), 2);
+  Seconds(16);
+  EXPECT_EQ(cache->CachedCount(), 0);
+  Frames(1);
+  EXPECT_EQ(Alive(refs), 0);
+}
+
+// Idle instances destroyed elsewhere neither count as cached nor take the place of live ones under the cap.
+TEST_F(KestraGameObjectPoolThreads, DestroyedIdleInstancesDoNotFillTheCache) {
+  engine::GameObject* tpl = engine::GameObject::Create("Torch");
+  tpl->AddComponent<Kestra::PoolStrategy>()->instancePoolCount = 2;
+  std::vector<engine::GameObject*> torches;
+  for (int i = 0; i < 4; ++i) torches.push_back(pool()->Spawn(tpl));
+  pool()->Free(torches[0]);
+  pool()->Free(torches[1]);
+  engine::Object::DestroyImmediate(torches[0]);
+  auto* cache = pool()->ObjectCaches().at(tpl->GetInstanceID()).get();
+  EXPECT_EQ(cache->CachedCount(), 1);
+  engine::Ref<engine::GameObject> third(torches[2]), fourth(torches[3]);
+  pool()->Free(torches[2]);
+  pool()->Free(torches[3]);
+  Frames(1);
+  EXPECT_TRUE(third) << "a live instance is cached in the place of the destroyed one";
+  EXPECT_FALSE(fourth) << "the cap counts live instances";
+  EXPECT_EQ(cache->CachedCount(), 2);
+}
+
+// The instance sweep over more idle instances than a frame's share goes on over the next frames, and
+// removes every instance that waited long enough, across caches.
+TEST_F(KestraGameObjectPoolThreads, InstanceSweepIsSpreadOverFrames) {
+  const std::size_t perFrame = GameObjectPool::kSweepInstancesPerFrame;
+  std::vector<Kestra::GameObjectCache*> caches;
+  for (const char* name : {"Ember", "Ash"}) {
+    engine::GameObject* tpl = engine::GameObject::Create(name);
+    tpl->AddComponent<Kestra::PoolStrategy>()->instancePoolCount = 1000;
+    std::vector<engine::GameObject*> out;
+    for (std::size_t i = 0; i < perFrame * 2; ++i) out.push_back(pool()->Spawn(tpl));
+    for (auto* o : out) {
+      pool()->Free(o);
+      o->GetComponent<Kestra::PoolStrategy>()->SetLastFreeTime(-1000);  // idle long enough
+    }
+    caches.push_back(pool()->ObjectCaches().at(tpl->GetInstanceID()).get());
+  }
+  pool()->Sweep();
+  EXPECT_TRUE(pool()->IsSweeping());
+  EXPECT_EQ(caches[0]->CachedCount() + caches[1]->CachedCount(), static_cast<int>(perFrame * 3))
+      << "one frame's share went";
+  int frames = 0;
+  while (pool()->IsSweeping() && frames < 100) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(caches[0]->CachedCount(), 0);
+  EXPECT_EQ(caches[1]->CachedCount(), 0);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "assets/AssetBundleManager.h"
 #include "assets/AssetManager.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/GameObject.h"
 #include "support/AssetWorld.h"
@@ -369,6 +370,33 @@ TEST_F(ResourceManagerThreads, FunctionsWithoutAManagerCallBackWithNull) {
   EXPECT_EQ(items_->Count("ResourceManager", Kestra::LogSeverity::Error,
                           "ResourceManagerFunction error!there is no ResourceManager"),
             3);
+}
+
+// The unused-asset unload, from C++ and from the script face, releases what nothing refers to (the next
+// load makes it anew) and keeps what a reference holds.
+TEST_F(ResourceManagerThreads, UnloadUnusedAssetsReleasesOnlyUnreferencedAssets) {
+  Boot();
+  ASSERT_NE(AssetManager::LoadBundleSync("chars/hero"), nullptr);  // the bundle stays open throughout
+  engine::Resources::UnloadUnusedAssets();                         // what earlier tests left behind
+  for (const bool fromScripts : {false, true}) {
+    SCOPED_TRACE(fromScripts ? "script face" : "C++");
+    engine::Ref<engine::Object> hero(rm_->LoadObjectSync("chars/hero", "Hero"));
+    engine::Object* notes = rm_->LoadObjectSync("chars/hero", "notes");
+    ASSERT_TRUE(hero && notes);
+    const int notesId = notes->GetInstanceID();
+    const long long objects = engine::Object::LiveCount();
+    if (fromScripts)
+      ResourceManagerFunction::UnloadUnusedAssets();
+    else
+      ResourceManager::UnloadUnusedAssets();
+    EXPECT_EQ(engine::Object::LiveCount(), objects - 1) << "the text asset went";
+    EXPECT_TRUE(hero) << "the referenced template stays";
+    EXPECT_EQ(rm_->LoadObjectSync("chars/hero", "Hero"), hero.Get());
+    engine::Object* again = rm_->LoadObjectSync("chars/hero", "notes");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->GetInstanceID(), notesId) << "made anew by its next load";
+    engine::Resources::UnloadUnusedAssets();
+  }
 }
 
 }  // namespace

@@ -188,6 +188,7 @@ TEST_F(IntervalPerformTest, DestroyingItStopsTheLoop) {
   auto p = Make(0.25f, 0);
   perform = p.get();
   Frames(2);
+  ASSERT_EQ(handledAt, std::vector<long long>(7, 1)) << "the loop ran a whole pass before it was destroyed";
   p.reset();
   perform = nullptr;
   handledAt.clear();

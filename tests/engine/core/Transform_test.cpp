@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/scene/Scene.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -74,6 +79,69 @@ TEST_F(TransformTest, ChildrenOrderSiblingIndexAndDetach) {
   EXPECT_EQ(p->childCount(), 0);
   EXPECT_TRUE(Approximately(kids[0]->position(), {3, 0, 0}));
   EXPECT_EQ(kids[0]->parent(), nullptr);
+}
+
+// Children are taken out from anywhere (moved to another parent or to the scene root, destroyed) between
+// appends and sibling moves, in a seeded random order: the rest always keep their order, as a plain list
+// does, for the transform and for the scene's roots.
+TEST_F(TransformTest, ChildrenTakenOutAnywhereKeepTheOrderOfTheRest) {
+  auto* p = engine::GameObject::Create("p")->transform();
+  auto* elsewhere = engine::GameObject::Create("elsewhere")->transform();
+  engine::Scene* scene = p->gameObject()->scene();
+  std::vector<engine::Transform*> model;
+  auto roots = [&] {
+    std::vector<engine::GameObject*> out;
+    for (engine::GameObject* r : scene->GetRootGameObjects())
+      if (r != p->gameObject() && r != elsewhere->gameObject()) out.push_back(r);
+    return out;
+  };
+  std::vector<engine::GameObject*> rootModel;
+  uint32_t seed = 12345;
+  auto next = [&](std::size_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::size_t>((seed >> 8) % n);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const std::size_t op = model.size() < 4 ? 0 : next(6);
+    if (op == 0 || op == 5) {
+      auto* t = engine::GameObject::Create("c" + std::to_string(step))->transform();
+      t->SetParent(p);
+      model.push_back(t);
+    } else if (op == 1) {
+      const std::size_t i = next(model.size());
+      model[i]->SetParent(elsewhere);
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (op == 2) {
+      const std::size_t i = next(model.size());
+      engine::Object::DestroyImmediate(model[i]->gameObject());
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (op == 3) {
+      const std::size_t i = next(model.size()), to = next(model.size());
+      engine::Transform* t = model[i];
+      t->SetSiblingIndex(static_cast<int>(to));
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+      model.insert(model.begin() + static_cast<std::ptrdiff_t>(std::min(to, model.size())), t);
+    } else {
+      const std::size_t i = next(model.size());
+      engine::Transform* t = model[i];
+      t->SetParent(nullptr);
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+      rootModel.push_back(t->gameObject());
+      if (rootModel.size() > 8) {
+        engine::GameObject* back = rootModel[next(rootModel.size())];
+        back->transform()->SetParent(p);
+        rootModel.erase(std::find(rootModel.begin(), rootModel.end(), back));
+        model.push_back(back->transform());
+      }
+    }
+    if (step % 97 != 0) continue;
+    ASSERT_EQ(p->childCount(), static_cast<int>(model.size())) << "step " << step;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(p->GetChild(static_cast<int>(i)), model[i]) << "step " << step << ", child " << i;
+      ASSERT_EQ(model[i]->GetSiblingIndex(), static_cast<int>(i));
+    }
+    ASSERT_EQ(roots(), rootModel) << "step " << step;
+  }
 }
 
 TEST_F(TransformTest, ReparentingUnderAnInactiveParentDisables) {
