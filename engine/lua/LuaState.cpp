@@ -897,6 +897,8 @@ void RemoveWatchable(lua_State* L) {
 void LuaState::SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
   std::lock_guard lock(g_watchMutex);
   g_deadline = deadline ? deadline->time_since_epoch().count() : kNoDeadline;
+  g_stoppedScripts = 0;
+  g_firstStopPlace.clear();
   for (lua_State* L : g_watchable) deadline ? WatchLocked(L) : UnwatchLocked(L);
   ProfileLocked(deadline && !g_watchable.empty() ? g_watchable.back() : nullptr);
 }

@@ -97,7 +97,7 @@ class LuaState {
   // runs when the deadline passes is stopped with an error naming its file and line, and so is every script
   // after it until the deadline moves. nullopt (the default) removes it, and with it every cost.
   static void SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
-  // The scripts stopped by the deadline so far, and the file and line of the first ("main.lua:3").
+  // The scripts stopped since the deadline was last set, and the file and line of the first ("main.lua:3").
   static int StoppedByDeadline();
   static std::string FirstDeadlineStop();
 
