@@ -17,6 +17,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/lua/LuaState.h"
 #include "engine/scene/SceneManager.h"
 
 namespace kestra_host {
@@ -156,6 +157,40 @@ bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& 
 
 namespace {
 
+// The host's time limit inside the scripts: set for the run, and moved on for the shutdown so that the
+// scripts that run then get a bounded time of their own; gone when the run returns.
+class ScriptTimeLimit {
+ public:
+  static constexpr double kShutdownSeconds = 5;
+
+  explicit ScriptTimeLimit(double seconds) : seconds_(seconds) { Set(seconds); }
+  ~ScriptTimeLimit() {
+    if (seconds_ > 0) engine::LuaState::SetDeadline(std::nullopt);
+  }
+  ScriptTimeLimit(const ScriptTimeLimit&) = delete;
+  ScriptTimeLimit& operator=(const ScriptTimeLimit&) = delete;
+
+  // A script was stopped by the limit.
+  bool passed() const { return seconds_ > 0 && engine::LuaState::StoppedByDeadline() > 0; }
+  // What the run says about it.
+  std::string Report() const {
+    char text[256];
+    std::snprintf(text, sizeof text, "the time limit of %g s passed while a script was running; it was stopped at %s",
+                  seconds_, engine::LuaState::FirstDeadlineStop().c_str());
+    return text;
+  }
+  void StartShutdown() { Set(kShutdownSeconds); }
+
+ private:
+  void Set(double seconds) {
+    if (seconds_ <= 0) return;
+    engine::LuaState::SetDeadline(std::chrono::steady_clock::now() +
+                                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(seconds)));
+  }
+  double seconds_;
+};
+
 int HostError(const std::string& message) {
   std::fprintf(stderr, "kestra: %s\n", message.c_str());
   return 1;
@@ -227,6 +262,7 @@ int Run(const Options& options) {
 
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
+  ScriptTimeLimit scriptLimit(options.seconds);
   const auto frameTime = std::chrono::duration<double>(1.0 / (options.fps > 0 ? options.fps : 60));
   auto next = start;
   long long frames = 0;
@@ -238,7 +274,12 @@ int Run(const Options& options) {
     if (frames == 1 && engine::SceneManager::GetActiveScene() == nullptr)
       return HostError("the first scene '" + first + "' did not load");
     account.Observe();
+    if (frames == 1 && account.FirstSceneFailed(first)) return 1;
     if (account.ShouldStop()) break;
+    if (scriptLimit.passed()) {
+      limitReached = true;
+      break;
+    }
     if ((options.frames > 0 && frames >= options.frames) ||
         (options.seconds > 0 && std::chrono::duration<double>(clock::now() - start).count() >= options.seconds)) {
       limitReached = true;
@@ -252,9 +293,19 @@ int Run(const Options& options) {
       next = now;
   }
   const bool quit = engine::Application::quitRequested();
+  const std::string stopped = scriptLimit.passed() ? scriptLimit.Report() : "";
+  scriptLimit.StartShutdown();
   eng.NotifyQuit();
   engine::PlayerPrefs::Save();
-  if (account.gameRun()) return account.Finish(quit, limitReached);
+  if (account.gameRun()) {
+    if (!stopped.empty()) account.Fail(stopped);
+    return account.Finish(quit, limitReached);
+  }
+  if (!stopped.empty()) {
+    std::printf("kestra: FAILED: %s\n", stopped.c_str());
+    std::fflush(stdout);
+    return 1;
+  }
   return quit ? engine::Application::exitCode() : 0;
 }
 
