@@ -4,7 +4,12 @@
 //   a call of a global function by name with one argument from C++ through the state owner
 //   (Velk::LuaManager::CallFunction) and through the state object, against lua_getglobal + lua_pcall;
 //   a call through a held LuaFunctionRef, against lua_rawgeti of a registry reference + lua_pcall;
-//   and, with no baseline, a bound method that returns an engine object (the push of an object).
+//   and, with no baseline, a bound method that returns an engine object (the push of an object);
+//   a frame's worth of script work (bound method calls, tables and strings made in a loop, a recursive
+//   function) called by name as the frame loop calls Update, with the host's deadline set (the count hook
+//   and the profiler's line checks in compiled code) against the same work without one: separately
+//   (BM_Deadline_On, BM_Deadline_Off, the deadline set once) and in alternating blocks
+//   (BM_Paired_Deadline_On_vs_Off, each block first setting or clearing it, so both start from flushed traces).
 // The raw baselines pass no message handler. The "...Traceback" variants are the same raw code with the
 // traceback handler pushed from the registry and popped again, as a call that logs its error with a
 // traceback would do on every call; the binding layer does that only for a call nested in running script
@@ -15,7 +20,9 @@
 // a shared machine, and reports the median time per call of each and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,6 +189,49 @@ void Paired(benchmark::State& state) {
 
 constexpr int kCallsPerBlock = 100;
 
+// The frame's work and the deadline.
+void SetupFrameWork() {
+  Setup();
+  static const bool defined = g_world->lua->DoString(R"(
+    local function fib(k) if k < 2 then return k end return fib(k - 1) + fib(k - 2) end
+    function frameWork(n)
+      local s = bound(n)
+      local t = {}
+      for i = 1, n do t[#t + 1] = { id = i, name = "unit" .. (i % 10) } end
+      return s + #t + fib(15)
+    end
+  )");
+  (void)defined;
+}
+void FrameWork() { g_world->lua->CallFunction("frameWork", false, kLoop); }
+void SetDeadline(bool on) {
+  engine::LuaState::SetDeadline(on ? std::optional(std::chrono::steady_clock::now() + std::chrono::hours(1))
+                                   : std::nullopt);
+}
+
+template <bool kOn>
+void Deadline(benchmark::State& state) {
+  SetupFrameWork();
+  SetDeadline(kOn);
+  for (int i = 0; i < 20; ++i) FrameWork();  // the traces are compiled before the timing starts
+  for (auto _ : state) FrameWork();
+  SetDeadline(false);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void PairedDeadline(benchmark::State& state) {
+  SetupFrameWork();
+  constexpr int kUnits = 50;
+  const auto block = [](bool on) {
+    return [on] {
+      SetDeadline(on);
+      for (int i = 0; i < kUnits; ++i) FrameWork();
+    };
+  };
+  kestra_bench::TimePaired(state, block(true), block(false), kUnits);
+  SetDeadline(false);
+}
+
 }  // namespace
 
 BENCHMARK(Single<Bound, kLoop>)->Name("BM_MethodCall_Bound");
@@ -207,4 +257,7 @@ BENCHMARK(Paired<LuaFunctionRefCall, RawRegistryPcall, kCallsPerBlock, 1>)
     ->Name("BM_Paired_HeldRef_LuaFunctionRef_vs_RawRegistryPcall");
 BENCHMARK(Paired<LuaFunctionRefCall, RawRegistryPcallTraceback, kCallsPerBlock, 1>)
     ->Name("BM_Paired_HeldRef_LuaFunctionRef_vs_RawRegistryPcallTraceback");
+BENCHMARK(Deadline<false>)->Name("BM_Deadline_Off");
+BENCHMARK(Deadline<true>)->Name("BM_Deadline_On");
+BENCHMARK(PairedDeadline)->Name("BM_Paired_Deadline_On_vs_Off");
 BENCHMARK_MAIN();

@@ -1,7 +1,11 @@
 #include "engine/lua/LuaState.h"
 
+#include <luajit.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -73,7 +77,7 @@ int ReaderSearcher(lua_State* L) {
       return 1;
     }
     std::string chunk = "@" + file + ".lua";
-    if (luaL_loadbuffer(s, src->data(), src->size(), chunk.c_str()) != 0) {
+    if (LuaLoadText(s, src->data(), src->size(), chunk.c_str()) != 0) {
       std::string err = lua_tostring(s, -1);
       lua_pop(s, 1);
       throw LuaArgError("error loading module '" + name + "': " + err);
@@ -831,6 +835,204 @@ std::optional<std::string> LuaFileReader::ReadFile(const std::string& fileName) 
   return std::nullopt;
 }
 
+// ---- loading: source text only
+
+namespace {
+
+// The display name of a chunk: "@main.lua" and "=main" name main.lua and main.
+std::string ChunkDisplayName(const char* chunkName) {
+  if (!chunkName) return "?";
+  return chunkName[0] == '@' || chunkName[0] == '=' ? chunkName + 1 : chunkName;
+}
+
+// The messages the VM gives for a precompiled chunk that it will not load (the mode refuses it, or it hides
+// behind a "#" line), found by asking it once, so that they can be told apart from syntax errors.
+bool IsRefusedBytecodeMessage(lua_State* L, const char* message) {
+  static const std::pair<std::string, std::string> refusals = [L] {
+    auto ask = [L](const char* chunk, size_t size) {
+      luaL_loadbufferx(L, chunk, size, "=probe", "t");
+      std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+      lua_pop(L, 1);
+      return text;
+    };
+    return std::pair{ask("\x1bLJ", 3), ask("#\n\x1bLJ", 5)};
+  }();
+  return message && (refusals.first == message || refusals.second == message);
+}
+
+// Puts the script's name into the VM's refusal of bytecode (the error text on top of the stack).
+void NameRefusedBytecode(lua_State* L, const std::string& name) {
+  if (!IsRefusedBytecodeMessage(L, lua_tostring(L, -1))) return;
+  lua_pop(L, 1);
+  lua_pushfstring(L, "%s: precompiled bytecode is refused: scripts load as source text only", name.c_str());
+}
+
+// load and loadstring, text only: (chunk, chunkname, mode, env) with mode ignored. The VM's own function
+// (upvalue 1) does the work.
+int TextOnlyLoad(lua_State* L) {
+  lua_settop(L, 4);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, 1);
+  lua_pushvalue(L, 2);
+  lua_pushliteral(L, "t");
+  lua_pushvalue(L, 4);
+  lua_call(L, 4, LUA_MULTRET);
+  if (lua_isnil(L, 5) && lua_gettop(L) >= 6)
+    NameRefusedBytecode(L, lua_type(L, 2) == LUA_TSTRING ? ChunkDisplayName(lua_tostring(L, 2)) : "(load)");
+  return lua_gettop(L) - 4;
+}
+
+// loadfile, text only: (filename, mode, env) with mode ignored; upvalue 1 is the VM's own.
+int TextOnlyLoadFile(lua_State* L) {
+  lua_settop(L, 3);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, 1);
+  lua_pushliteral(L, "t");
+  lua_pushvalue(L, 3);
+  lua_call(L, 3, LUA_MULTRET);
+  if (lua_isnil(L, 4) && lua_gettop(L) >= 5)
+    NameRefusedBytecode(L, lua_isstring(L, 1) ? lua_tostring(L, 1) : "stdin");
+  return lua_gettop(L) - 3;
+}
+
+// dofile through the text-only loadfile (upvalue 1): raises what loadfile reports, else runs the chunk.
+int TextOnlyDoFile(lua_State* L) {
+  lua_settop(L, 1);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, 1);
+  lua_call(L, 1, 2);
+  if (lua_isnil(L, 2)) {
+    lua_pushvalue(L, 3);
+    return lua_error(L);
+  }
+  lua_pop(L, 1);
+  lua_call(L, 0, LUA_MULTRET);
+  return lua_gettop(L) - 1;
+}
+
+// Replaces the global loaders with their text-only forms, each wrapping the function it replaces.
+void InstallTextOnlyLoaders(lua_State* L) {
+  for (const char* name : {"load", "loadstring"}) {
+    lua_getglobal(L, name);
+    lua_pushcclosure(L, TextOnlyLoad, 1);
+    lua_setglobal(L, name);
+  }
+  lua_getglobal(L, "loadfile");
+  lua_pushcclosure(L, TextOnlyLoadFile, 1);
+  lua_pushvalue(L, -1);
+  lua_setglobal(L, "loadfile");
+  lua_pushcclosure(L, TextOnlyDoFile, 1);
+  lua_setglobal(L, "dofile");
+}
+
+}  // namespace
+
+int LuaLoadText(lua_State* L, const char* text, size_t size, const char* chunkName) {
+  int status = luaL_loadbufferx(L, text, size, chunkName, "t");
+  if (status != 0) NameRefusedBytecode(L, ChunkDisplayName(chunkName));
+  return status;
+}
+
+// ---- the host's time limit
+
+namespace {
+
+using DeadlineClock = std::chrono::steady_clock;
+constexpr DeadlineClock::rep kNoDeadline = std::numeric_limits<DeadlineClock::rep>::max();
+// Interpreted instructions between two looks at the clock.
+constexpr int kDeadlineCheckInstructions = 100000;
+// Compiled code never calls a count hook, so the VM's sampling profiler looks in: in line mode the
+// compiled traces check for its tick at every new source line, and a tick (every 10 ms of CPU time) past
+// the deadline makes the count hook fire at the next instruction.
+constexpr const char* kDeadlineProfileMode = "li10";
+
+std::atomic<DeadlineClock::rep> g_deadline{kNoDeadline};
+std::mutex g_watchMutex;
+std::vector<lua_State*> g_watchable;  // every open state, newest last
+lua_State* g_profiled = nullptr;      // the state the profiler samples (one VM at a time)
+int g_stoppedScripts = 0;
+std::string g_firstStopPlace;
+
+bool DeadlinePassed() {
+  DeadlineClock::rep d = g_deadline.load(std::memory_order_relaxed);
+  return d != kNoDeadline && DeadlineClock::now().time_since_epoch().count() >= d;
+}
+
+void DeadlineHook(lua_State* L, lua_Debug*) {
+  if (!DeadlinePassed()) return;
+  // Only a script that native code entered (protected) is stopped: the state's own set-up runs unprotected.
+  auto core = LuaCoreOf(L);
+  if (!core || core->depth == 0) return;
+  // From now on every instruction stops, so that a script that catches the error cannot run on.
+  lua_sethook(L, DeadlineHook, LUA_MASKCOUNT, 1);
+  lua_Debug ar{};
+  std::string place = "?";
+  if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "Sl", &ar))
+    place = std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+  {
+    std::lock_guard lock(g_watchMutex);
+    if (g_stoppedScripts++ == 0) g_firstStopPlace = place;
+  }
+  lua_pushfstring(L, "%s: the script ran past the host's time limit and was stopped", place.c_str());
+  lua_error(L);
+}
+
+void DeadlineProfileTick(void*, lua_State* L, int, int) {
+  if (DeadlinePassed()) lua_sethook(L, DeadlineHook, LUA_MASKCOUNT, 1);
+}
+
+// Under g_watchMutex.
+void WatchLocked(lua_State* L) {
+  lua_sethook(L, DeadlineHook, LUA_MASKCOUNT, kDeadlineCheckInstructions);
+}
+
+void UnwatchLocked(lua_State* L) { lua_sethook(L, nullptr, 0, 0); }
+
+void ProfileLocked(lua_State* L) {
+  if (g_profiled == L) return;
+  if (g_profiled) luaJIT_profile_stop(g_profiled);
+  g_profiled = L;
+  if (L) luaJIT_profile_start(L, kDeadlineProfileMode, DeadlineProfileTick, nullptr);
+}
+
+void AddWatchable(lua_State* L) {
+  std::lock_guard lock(g_watchMutex);
+  g_watchable.push_back(L);
+  if (g_deadline.load() == kNoDeadline) return;
+  WatchLocked(L);
+  ProfileLocked(L);
+}
+
+void RemoveWatchable(lua_State* L) {
+  std::lock_guard lock(g_watchMutex);
+  std::erase(g_watchable, L);
+  if (g_profiled != L) return;
+  luaJIT_profile_stop(L);
+  g_profiled = nullptr;
+  if (!g_watchable.empty()) ProfileLocked(g_watchable.back());
+}
+
+}  // namespace
+
+void LuaState::SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
+  std::lock_guard lock(g_watchMutex);
+  g_deadline = deadline ? deadline->time_since_epoch().count() : kNoDeadline;
+  g_stoppedScripts = 0;
+  g_firstStopPlace.clear();
+  for (lua_State* L : g_watchable) deadline ? WatchLocked(L) : UnwatchLocked(L);
+  ProfileLocked(deadline && !g_watchable.empty() ? g_watchable.back() : nullptr);
+}
+
+int LuaState::StoppedByDeadline() {
+  std::lock_guard lock(g_watchMutex);
+  return g_stoppedScripts;
+}
+
+std::string LuaState::FirstDeadlineStop() {
+  std::lock_guard lock(g_watchMutex);
+  return g_firstStopPlace;
+}
+
 // ---- state
 
 LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
@@ -858,6 +1060,7 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 
   luaL_openlibs(L);
+  InstallTextOnlyLoaders(L);
   // ffi comes preloaded with LuaJIT: open it so that every state has it.
   lua_getglobal(L, "require");
   lua_pushliteral(L, "ffi");
@@ -898,6 +1101,7 @@ LuaState::LuaState() : core_(std::make_shared<LuaCore>()) {
   core_->call = lua_newthread(L);
   lua_rawset(L, LUA_REGISTRYINDEX);
   LuaPushTraceback(core_->call);
+  AddWatchable(L);
 }
 
 LuaState::~LuaState() {
@@ -920,7 +1124,7 @@ bool LuaState::DoFile(const std::string& name) {
   }
   std::string chunk = "@" + name;
   if (chunk.size() < 5 || chunk.compare(chunk.size() - 4, 4, ".lua") != 0) chunk += ".lua";
-  if (luaL_loadbuffer(L, src->data(), src->size(), chunk.c_str()) != 0) {
+  if (LuaLoadText(L, src->data(), src->size(), chunk.c_str()) != 0) {
     Debug::LogError(std::string("LuaState::DoFile: ") + lua_tostring(L, -1));
     lua_pop(L, 1);
     return false;
@@ -933,7 +1137,7 @@ bool LuaState::DoString(const std::string& source, const std::string& chunkName)
   if (!L) return false;
   LuaEntry entry(core_.get());
   LuaStackCheck check(L, "LuaState::DoString");
-  if (luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) != 0) {
+  if (LuaLoadText(L, source.data(), source.size(), chunkName.c_str()) != 0) {
     Debug::LogError(std::string("LuaState::DoString: ") + lua_tostring(L, -1));
     lua_pop(L, 1);
     return false;
@@ -1088,6 +1292,7 @@ void LuaCore::CloseNow() {
   for (auto& d : all) d();
   // Named while the state is open: each function by its source and line, and who took it.
   std::string still = liveRefs > 0 ? HeldReferences(L, held) : std::string();
+  RemoveWatchable(L);
   lua_close(L);
   L = nullptr;
   call = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/lua/LuaCore.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,10 +44,15 @@ class LuaFileReader {
 
 class LuaFunctionRef;
 
+// Loads a chunk of Lua source text (luaL_loadbuffer's contract). Precompiled bytecode is refused with an
+// error naming the chunk: the VM runs bytecode unchecked, and damaged bytecode crashes it.
+int LuaLoadText(lua_State* L, const char* text, size_t size, const char* chunkName);
+
 class LuaState {
  public:
   // Creates and opens a state: the standard libraries, ffi and bit, the preloaded C modules, the module
-  // searcher over the class-wide reader and the engine's null test. Not started yet.
+  // searcher over the class-wide reader and the engine's null test. Not started yet. Every way in for code
+  // (modules, DoFile, DoString, and the globals load, loadstring, loadfile and dofile) takes source text only.
   LuaState();
   ~LuaState();
   LuaState(const LuaState&) = delete;
@@ -86,6 +92,14 @@ class LuaState {
 
   // The process-wide count of live function references (held by native code, in any state).
   static int LiveReferenceCount();
+
+  // The host's time limit, for every state of the process: a script that native code entered and that still
+  // runs when the deadline passes is stopped with an error naming its file and line, and so is every script
+  // after it until the deadline moves. nullopt (the default) removes it, and with it every cost.
+  static void SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
+  // The scripts stopped since the deadline was last set, and the file and line of the first ("main.lua:3").
+  static int StoppedByDeadline();
+  static std::string FirstDeadlineStop();
 
  private:
   std::shared_ptr<LuaCore> core_;

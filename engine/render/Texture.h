@@ -13,6 +13,9 @@ namespace engine {
 enum class TextureFormat { RGBA32, ARGB32, RGB24 };
 
 constexpr int kMaxTextureSide = 16384;
+// The most pixels an image may declare (4096 x 4096, 64 MB decoded): the decoder's memory follows the
+// header, so a few bytes could otherwise ask for gigabytes.
+constexpr int64_t kMaxTexturePixels = int64_t{4096} * 4096;
 
 class Texture : public Object {
  public:
@@ -44,7 +47,9 @@ class Texture2D final : public Texture {
  public:
   Texture2D() : Texture2D(0, 0) {}
   Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = true);
-  // Decodes PNG (or JPEG, BMP, TGA) bytes into the texture; false (the texture unchanged) when they don't decode.
+  // Decodes PNG or JPEG bytes into the texture; false (the texture unchanged) with the reason when they are of
+  // another format, declare more than kMaxTexturePixels, are cut short, have a damaged PNG header chunk or
+  // don't decode.
   bool LoadImage(const std::vector<uint8_t>& encoded, std::string* error = nullptr);
   TextureFormat format() const { return format_; }
   bool mipmap() const { return mipChain_; }

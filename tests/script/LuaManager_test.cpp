@@ -112,6 +112,34 @@ TEST_F(LuaManagerTest, ScriptErrorsAreLoggedWithTracebackAndTheHostGoesOn) {
   EXPECT_EQ(engine::LuaRoutines::Pending(*mgr_->lua), 0);
 }
 
+// Precompiled scripts in a bundle, as the entry script and as a module it requires: both are refused with
+// the script named, and neither runs.
+TEST_F(LuaManagerTest, BytecodeInABundleIsRefusedWithTheScriptNamed) {
+  std::string dumped;
+  {
+    engine::LuaState maker;
+    ASSERT_TRUE(maker.DoString("dumped = string.dump(function() ran = true end)"));
+    lua_getglobal(maker.L(), "dumped");
+    size_t n = 0;
+    const char* bytes = lua_tolstring(maker.L(), -1, &n);
+    dumped.assign(bytes, n);
+    lua_pop(maker.L(), 1);
+  }
+  Script("game/helper", dumped);
+  log_->Clear();
+  Start(dumped);
+  EXPECT_EQ(ErrorsWith("main.lua: precompiled bytecode is refused: scripts load as source text only"), 1);
+  EXPECT_TRUE(mgr_->lua->DoString("ok, err = pcall(require, 'game.helper')"));
+  lua_getglobal(L(), "err");
+  EXPECT_NE(std::string(lua_tostring(L(), -1)).find("game/helper.lua: precompiled bytecode is refused"),
+            std::string::npos);
+  lua_pop(L(), 1);
+  lua_getglobal(L(), "ran");
+  EXPECT_TRUE(lua_isnil(L(), -1));
+  lua_pop(L(), 1);
+  EXPECT_EQ(Top(), 0);
+}
+
 TEST_F(LuaManagerTest, FrameRoutinesWaitOnTheEngine) {
   Start(R"(
     events = {}

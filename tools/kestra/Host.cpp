@@ -11,90 +11,27 @@
 #include <sstream>
 #include <thread>
 
+#include "InputScript.h"
 #include "RunAccount.h"
 #include "core/Logging.h"
 #include "core/Scheduler.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/lua/LuaState.h"
 #include "engine/scene/SceneManager.h"
 
 namespace kestra_host {
 
 namespace {
 
-bool ParseNumber(const std::string& s, double& out) {
-  try {
-    size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
-
-// One line of the input script: "<frame> key <name> down|up", "<frame> mouse <button> down|up [x y]",
-// "<frame> move <x> <y>", "<frame> touch <finger> <began|moved|stationary|ended|canceled> <x> <y>",
-// "<frame> axis <name> <value>". Blank lines and lines starting with "#" are skipped.
-struct InputEvent {
-  std::string kind;
-  std::vector<std::string> args;
-};
-
-bool LoadInputScript(const std::string& path, std::multimap<long long, InputEvent>& out, std::string& error) {
+bool LoadInputScript(const std::string& path, InputScript& out, std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = "cannot read input script " + path;
     return false;
   }
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    std::istringstream ls(line);
-    std::string first;
-    if (!(ls >> first) || first[0] == '#') continue;
-    double frame = 0;
-    InputEvent ev;
-    if (!ParseNumber(first, frame) || !(ls >> ev.kind)) {
-      error = path + ":" + std::to_string(lineNo) + ": expected '<frame> <kind> ...'";
-      return false;
-    }
-    std::string a;
-    while (ls >> a) ev.args.push_back(a);
-    out.emplace(static_cast<long long>(frame), ev);
-  }
-  return true;
-}
-
-void Apply(const InputEvent& ev) {
-  auto num = [&](size_t i) {
-    double v = 0;
-    return i < ev.args.size() && ParseNumber(ev.args[i], v) ? static_cast<float>(v) : 0.0f;
-  };
-  if (ev.kind == "key" && ev.args.size() >= 2) {
-    engine::Input::FeedKey(ev.args[0], ev.args[1] == "down");
-  } else if (ev.kind == "mouse" && ev.args.size() >= 2) {
-    if (ev.args.size() >= 4) engine::Input::FeedMousePosition({num(2), num(3)});
-    engine::Input::FeedMouseButton(static_cast<int>(num(0)), ev.args[1] == "down");
-  } else if (ev.kind == "move" && ev.args.size() >= 2) {
-    engine::Input::FeedMousePosition({num(0), num(1)});
-  } else if (ev.kind == "touch" && ev.args.size() >= 4) {
-    static const std::map<std::string, engine::TouchPhase> phases = {
-        {"began", engine::TouchPhase::Began}, {"moved", engine::TouchPhase::Moved},
-        {"stationary", engine::TouchPhase::Stationary}, {"ended", engine::TouchPhase::Ended},
-        {"canceled", engine::TouchPhase::Canceled}};
-    auto it = phases.find(ev.args[1]);
-    engine::Touch t;
-    t.fingerId = static_cast<int>(num(0));
-    t.phase = it == phases.end() ? engine::TouchPhase::Began : it->second;
-    t.position = {num(2), num(3)};
-    engine::Input::FeedTouch(t);
-  } else if (ev.kind == "axis" && ev.args.size() >= 2) {
-    engine::Input::FeedAxis(ev.args[0], num(1));
-  } else {
-    engine::Debug::LogWarning("kestra: unknown input event '" + ev.kind + "'");
-  }
+  return ParseInputScript(in, path, out, error);
 }
 
 }  // namespace
@@ -188,6 +125,40 @@ bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& 
 
 namespace {
 
+// The host's time limit inside the scripts: set for the run, and moved on for the shutdown so that the
+// scripts that run then get a bounded time of their own; gone when the run returns.
+class ScriptTimeLimit {
+ public:
+  static constexpr double kShutdownSeconds = 5;
+
+  explicit ScriptTimeLimit(double seconds) : seconds_(seconds) { Set(seconds); }
+  ~ScriptTimeLimit() {
+    if (seconds_ > 0) engine::LuaState::SetDeadline(std::nullopt);
+  }
+  ScriptTimeLimit(const ScriptTimeLimit&) = delete;
+  ScriptTimeLimit& operator=(const ScriptTimeLimit&) = delete;
+
+  // A script was stopped by the limit.
+  bool passed() const { return seconds_ > 0 && engine::LuaState::StoppedByDeadline() > 0; }
+  // What the run says about it.
+  std::string Report() const {
+    char text[256];
+    std::snprintf(text, sizeof text, "the time limit of %g s passed while a script was running; it was stopped at %s",
+                  seconds_, engine::LuaState::FirstDeadlineStop().c_str());
+    return text;
+  }
+  void StartShutdown() { Set(kShutdownSeconds); }
+
+ private:
+  void Set(double seconds) {
+    if (seconds_ <= 0) return;
+    engine::LuaState::SetDeadline(std::chrono::steady_clock::now() +
+                                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(seconds)));
+  }
+  double seconds_;
+};
+
 int HostError(const std::string& message) {
   std::fprintf(stderr, "kestra: %s\n", message.c_str());
   return 1;
@@ -220,7 +191,7 @@ int Run(const Options& options) {
   if (!fs::is_directory(options.package, ec)) return HostError("package folder not found: " + options.package);
   fs::create_directories(options.persistent, ec);
   if (ec) return HostError("cannot create the persistent folder " + options.persistent + ": " + ec.message());
-  std::multimap<long long, InputEvent> script;
+  InputScript script;
   if (!options.inputFile.empty()) {
     std::string err;
     if (!LoadInputScript(options.inputFile, script, err)) return HostError(err);
@@ -251,7 +222,7 @@ int Run(const Options& options) {
   if (!script.empty()) {
     eng.AddFrameStartHook([&script] {
       auto range = script.equal_range(engine::Time::frameCount());
-      for (auto it = range.first; it != range.second; ++it) Apply(it->second);
+      for (auto it = range.first; it != range.second; ++it) ApplyInputEvent(it->second);
     });
   }
   const std::string first = eng.scenes().buildScenes().front();
@@ -259,6 +230,7 @@ int Run(const Options& options) {
 
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
+  ScriptTimeLimit scriptLimit(options.seconds);
   const auto frameTime = std::chrono::duration<double>(1.0 / (options.fps > 0 ? options.fps : 60));
   auto next = start;
   long long frames = 0;
@@ -270,7 +242,12 @@ int Run(const Options& options) {
     if (frames == 1 && engine::SceneManager::GetActiveScene() == nullptr)
       return HostError("the first scene '" + first + "' did not load");
     account.Observe();
+    if (frames == 1 && account.FirstSceneFailed(first)) return 1;
     if (account.ShouldStop()) break;
+    if (scriptLimit.passed()) {
+      limitReached = true;
+      break;
+    }
     if ((options.frames > 0 && frames >= options.frames) ||
         (options.seconds > 0 && std::chrono::duration<double>(clock::now() - start).count() >= options.seconds)) {
       limitReached = true;
@@ -284,9 +261,19 @@ int Run(const Options& options) {
       next = now;
   }
   const bool quit = engine::Application::quitRequested();
+  const std::string stopped = scriptLimit.passed() ? scriptLimit.Report() : "";
+  scriptLimit.StartShutdown();
   eng.NotifyQuit();
   engine::PlayerPrefs::Save();
-  if (account.gameRun()) return account.Finish(quit, limitReached);
+  if (account.gameRun()) {
+    if (!stopped.empty()) account.Fail(stopped);
+    return account.Finish(quit, limitReached);
+  }
+  if (!stopped.empty()) {
+    std::printf("kestra: FAILED: %s\n", stopped.c_str());
+    std::fflush(stdout);
+    return 1;
+  }
   return quit ? engine::Application::exitCode() : 0;
 }
 

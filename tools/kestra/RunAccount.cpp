@@ -3,10 +3,12 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/GameBoot.h"
 #include "assets/AssetBundleManager.h"
 #include "assets/AssetManager.h"
+#include "assets/BundleCacheStore.h"
 #include "assets/StreamingAssets.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Debug.h"
@@ -31,6 +33,27 @@ Velk::GameBoot* FindBoot() {
   for (engine::GameObject* root : scene->GetRootGameObjects())
     if (auto* boot = root->GetComponentInChildren<Velk::GameBoot>()) return boot;
   return nullptr;
+}
+
+// Neither the cache nor the package has a "file_info.txt" for the boot to read.
+bool FileInfoMissing() {
+  using Kestra::BundleCacheStore;
+  std::error_code ec;
+  const std::string cached = Kestra::AssetManager::CachePath() + "/" + BundleCacheStore::kFileInfoFileName;
+  // The package's list of files may name one that is not there: only reading it tells.
+  return !std::filesystem::is_regular_file(cached, ec) &&
+         !Kestra::StreamingAssets::ReadAllBytes(std::string(BundleCacheStore::kPackageFolder) +
+                                                BundleCacheStore::kFileInfoFileName);
+}
+
+// Prints the closing line of a failed run and its reasons, each on its own indented lines.
+void PrintFailure(const std::string& headline, const std::vector<std::string>& reasons) {
+  std::printf("kestra: FAILED %s:\n", headline.c_str());
+  for (std::string f : reasons) {
+    for (size_t at = f.find('\n'); at != std::string::npos; at = f.find('\n', at + 1)) f.insert(at + 1, "    ");
+    std::printf("  %s\n", f.c_str());
+  }
+  std::fflush(stdout);
 }
 
 double PeakRssMb() {
@@ -100,15 +123,20 @@ void RunAccount::Line(const std::string& stage, bool ok, const std::string& deta
   std::fflush(stdout);
 }
 
-void RunAccount::Fail(const std::string& reason) {
+void RunAccount::Fail(const std::string& reason, const std::string& failedStage) {
   if (!failed_) {
     failed_ = true;
     stopFrame_ = engine::Time::frameCount() + kGraceFrames;
-    const std::string next = NextStage();
-    where_ = !next.empty()             ? "before stage " + Quoted(next)
+    // The stage that failed: the one reported so, else the host's stage under way.
+    const std::string stage = !failedStage.empty() ? failedStage : NextStage();
+    where_ = !stage.empty()            ? "at stage " + Quoted(stage)
              : !lastStage_.empty() ? "after stage " + Quoted(lastStage_)
                                    : "at the start";
+  } else if (!failedStage.empty() && !stageReported_) {
+    // An engine error often comes just before the script reports the stage that it failed.
+    where_ = "at stage " + Quoted(failedStage);
   }
+  stageReported_ = stageReported_ || !failedStage.empty();
   if (failures_.size() < kMaxFailures) failures_.push_back(reason);
 }
 
@@ -122,13 +150,13 @@ void RunAccount::TakeErrors() {
 }
 
 std::string RunAccount::NextStage() const {
-  if (!seen_.logo) return "logo";
-  if (!seen_.manifest) return "manifest";
-  if (!seen_.fileInfo) return "file info";
-  if (!seen_.gameScene) return "game scene";
-  if (!seen_.resources) return "resources";
-  if (mainRuns_ < runs_) return "main";
-  return "";
+  // The stage after the furthest one seen: one that was passed over is not under way.
+  const std::pair<bool, const char*> stages[] = {{seen_.logo, "logo"},           {seen_.manifest, "manifest"},
+                                                 {seen_.fileInfo, "file info"},  {seen_.gameScene, "game scene"},
+                                                 {seen_.resources, "resources"}, {mainRuns_ >= runs_, "main"}};
+  const char* next = "";
+  for (auto it = std::rbegin(stages); it != std::rend(stages) && !it->first; ++it) next = it->second;
+  return next;
 }
 
 bool RunAccount::ShouldStop() const { return failed_ && engine::Time::frameCount() >= stopFrame_; }
@@ -161,7 +189,7 @@ void RunAccount::Observe() {
       Line("logo", true, "none in the package; the splash stays blank");
     } else {
       Line("logo", false, std::string("not shown on ") + Velk::GameBoot::kLogoWidgetPath);
-      Fail("the logo is in the package but not on the splash");
+      Fail("the logo is in the package but not on the splash", "logo");
       return;
     }
   }
@@ -180,6 +208,16 @@ void RunAccount::Observe() {
       for (const std::string& b : bundles) records += info->GetMd5(b).empty() ? 0 : 1;
       Line("file info", true,
            std::to_string(records) + " of " + std::to_string(bundles.size()) + " bundles with size and md5");
+    } else if (!seen_.fileInfoLooked) {
+      seen_.fileInfoLooked = true;
+      if (FileInfoMissing()) {
+        const std::string name = Quoted(Kestra::BundleCacheStore::kFileInfoFileName);
+        Line("file info", false, name + " is missing: neither the package nor the cache has it");
+        Fail(name + " is missing from the package (" + Kestra::BundleCacheStore::kPackageFolder +
+                 Kestra::BundleCacheStore::kFileInfoFileName + ") and from the cache",
+             "file info");
+        return;
+      }
     }
   }
   engine::Scene* active = engine::SceneManager::GetActiveScene();
@@ -195,6 +233,19 @@ void RunAccount::Observe() {
       Line("resources", true, "resource manager ready; Lua state started");
     }
   }
+}
+
+bool RunAccount::FirstSceneFailed(const std::string& scene) {
+  if (gameRun_) return false;
+  std::vector<std::string> errors;
+  {
+    std::lock_guard lock(errorMutex_);
+    errors.swap(errors_);
+  }
+  if (errors.empty()) return false;
+  if (errors.size() > kMaxFailures) errors.resize(kMaxFailures);
+  PrintFailure("at the first scene " + Quoted(scene) + ", which did not load", errors);
+  return true;
 }
 
 int RunAccount::Begin() {
@@ -215,7 +266,7 @@ int RunAccount::Begin() {
 
 void RunAccount::Stage(const std::string& name, bool ok, const std::string& detail) {
   Line(name, ok, detail);
-  if (!ok) Fail("stage " + Quoted(name) + " failed: " + detail);
+  if (!ok) Fail("stage " + Quoted(name) + " failed: " + detail, name);
 }
 
 void RunAccount::Done() { done_ = true; }
@@ -233,12 +284,7 @@ int RunAccount::Finish(bool quit, bool limitReached) {
       Fail("the run ended " + where);
   }
   if (failed_) {
-    std::printf("kestra: FAILED %s:\n", where_.c_str());
-    for (std::string f : failures_) {
-      for (size_t at = f.find('\n'); at != std::string::npos; at = f.find('\n', at + 1)) f.insert(at + 1, "    ");
-      std::printf("  %s\n", f.c_str());
-    }
-    std::fflush(stdout);
+    PrintFailure(where_, failures_);
     return 1;
   }
   std::printf(

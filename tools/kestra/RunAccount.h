@@ -48,6 +48,11 @@ class RunAccount {
   bool done() const { return done_; }
   // Prints the closing line; returns the exit code of the run (0 only when every stage succeeded).
   int Finish(bool quit, bool limitReached);
+  // Fails the run for reason; the failure line names failedStage, else the host's stage under way.
+  void Fail(const std::string& reason, const std::string& failedStage = "");
+  // After the first frame of a run that is no game: true, with the failure printed, when the engine logged
+  // errors while the first scene loaded.
+  bool FirstSceneFailed(const std::string& scene);
 
   // The first line of "main" in the first run: frames and milliseconds from the start.
   long long mainFrames = -1;
@@ -56,12 +61,12 @@ class RunAccount {
  private:
   struct Seen {
     bool manifestDropped = false, logo = false, manifest = false, fileInfo = false, gameScene = false, resources = false;
+    bool fileInfoLooked = false;  // whether a file info is there at all, looked at once a boot
   };
   void Line(const std::string& stage, bool ok, const std::string& detail);
   static constexpr int kGraceFrames = 10;
   static constexpr size_t kMaxFailures = 5;
 
-  void Fail(const std::string& reason);
   void OnEngineError(const std::string& message);
   void TakeErrors();
   // The host's stage that the run waits for; "" when they are all done.
@@ -82,6 +87,7 @@ class RunAccount {
   std::string lastStage_;
   std::vector<std::string> failures_;
   std::string where_;
+  bool stageReported_ = false;  // where_ names a stage reported as failed
   long long stopFrame_ = 0;
   int logHandler_ = 0;
   mutable std::mutex errorMutex_;

@@ -480,7 +480,7 @@ TEST_F(AssetBundleTest, BuilderRejectsBrokenBuildFiles) {
       {"broken template", R"({"bundles": [{"name": "a", "files": [{"path": "lua/main.lua", "kind": "template"}]}]})",
        "not a JSON object"},
       {"bad image", R"({"bundles": [{"name": "a", "files": [{"path": "lua/main.lua", "kind": "texture"}]}]})",
-       "does not decode"},
+       "neither PNG nor JPEG"},
       {"unknown kind", R"({"bundles": [{"name": "a", "files": [{"path": "lua/main.lua", "kind": "movie"}]}]})",
        "unknown kind"},
   };

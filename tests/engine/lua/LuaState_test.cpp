@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+
 #include "engine/core/GameObject.h"
 #include "support/LuaFixture.h"
 
@@ -200,6 +204,147 @@ TEST_F(LuaStateTest, DisposingTheStateInsideACallClosesItAfterwards) {
   EXPECT_FALSE(later);
   EXPECT_FALSE(later.Call());
   EXPECT_FALSE(state_->CallFunction("later", true));
+}
+
+// Bytecode made by the state itself: a chunk that sets the global "ran".
+std::string DumpedChunk(engine::LuaState& state) {
+  lua_State* L = state.L();
+  EXPECT_TRUE(state.DoString("__dumped = string.dump(function() ran = true end)", "=dump"));
+  lua_getglobal(L, "__dumped");
+  size_t n = 0;
+  const char* bytes = lua_tolstring(L, -1, &n);
+  std::string out(bytes, n);
+  lua_pop(L, 1);
+  EXPECT_EQ(out.substr(0, 3), "\x1bLJ");
+  return out;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Precompiled chunks are refused by every way code comes in, with the chunk's name in the error, and
+// nothing of them runs; source text still loads by each of them, headers and all.
+TEST_F(LuaStateTest, BytecodeIsRefusedFromEveryWayIn) {
+  const std::string dumped = DumpedChunk(*state_);
+  const std::string scripts = dir_->path() + "/scripts";
+  WriteFile(scripts + "/dumped.lua", dumped);
+  WriteFile(scripts + "/plain.lua", "#!/usr/bin/env lua\nreturn 'plain text'\n");
+  reader_->AddSearchPath(scripts);
+  lua_State* L = state_->L();
+  lua_pushlstring(L, dumped.data(), dumped.size());
+  lua_setglobal(L, "dumped");
+  lua_pushstring(L, (scripts + "/").c_str());
+  lua_setglobal(L, "scripts");
+
+  log_->Clear();
+  EXPECT_FALSE(state_->DoString(dumped, "=inline"));
+  EXPECT_FALSE(state_->DoString("#!/usr/bin/env lua\n" + dumped, "=after a header line"));
+  EXPECT_FALSE(state_->DoString("\xEF\xBB\xBF" + dumped, "=after a byte order mark"));
+  EXPECT_FALSE(state_->DoFile("dumped"));
+  EXPECT_FALSE(state_->Require("dumped"));
+  for (const char* name : {"inline", "after a header line", "after a byte order mark", "dumped.lua"})
+    EXPECT_EQ(Errors(std::string(name) + ": precompiled bytecode is refused: scripts load as source text only"),
+              std::string(name) == "dumped.lua" ? 2 : 1)
+        << name;
+  EXPECT_EQ(Errors("error loading module 'dumped'"), 1);
+
+  Run(R"lua(
+    local function refused(name, f, err)
+      assert(f == nil, name .. " loaded")
+      assert(err:find(name .. ": precompiled bytecode is refused", 1, true), err)
+    end
+    refused("given", load(dumped, "=given"))
+    refused("binary asked for", load(dumped, "=binary asked for", "b"))
+    refused("(load)", load(dumped))
+    refused("(load)", loadstring(dumped))
+    refused("string", loadstring(dumped, "=string", "bt"))
+    local pieces, i = { dumped:sub(1, 2), dumped:sub(3) }, 0
+    refused("pieces", load(function() i = i + 1 return pieces[i] end, "=pieces"))
+    refused(scripts .. "dumped.lua", loadfile(scripts .. "dumped.lua"))
+    refused(scripts .. "dumped.lua", loadfile(scripts .. "dumped.lua", "b"))
+    local ok, err = pcall(dofile, scripts .. "dumped.lua")
+    assert(not ok and err:find("dumped.lua: precompiled bytecode is refused", 1, true), err)
+    assert(ran == nil, "a precompiled chunk ran")
+
+    -- Text loads as before through each of them.
+    assert(load("return 1")() == 1)
+    assert(load("return ...", "=args")(2) == 2)
+    local env = {}
+    load("x = 3", "=env", "t", env)()
+    assert(env.x == 3 and x == nil)
+    assert(loadstring("return 4")() == 4)
+    local parts, j = { "return ", "5" }, 0
+    assert(load(function() j = j + 1 return parts[j] end)() == 5)
+    assert(load("\239\187\191return 6")() == 6)
+    assert(loadfile(scripts .. "plain.lua")() == "plain text")
+    assert(dofile(scripts .. "plain.lua") == "plain text")
+    assert(select("#", dofile(scripts .. "plain.lua")) == 1)
+    -- Other load errors keep their own text.
+    local f, syntax = load("x = = 1", "=bad")
+    assert(f == nil and syntax:find("bad:1:", 1, true) and not syntax:find("bytecode"), syntax)
+    local g, missing = loadfile(scripts .. "absent.lua")
+    assert(g == nil and missing:find("absent.lua", 1, true) and not missing:find("bytecode"), missing)
+  )lua");
+  EXPECT_TRUE(state_->DoFile("plain"));
+}
+
+// One- to four-byte changes of a precompiled chunk: every one is refused, none runs or crashes the host.
+TEST_F(LuaStateTest, DamagedBytecodeIsRefusedToo) {
+  const std::string dumped = DumpedChunk(*state_);
+  std::mt19937 random(13);
+  log_->Clear();
+  for (int i = 0; i < 60; ++i) {
+    std::string damaged = dumped;
+    const int changes = 1 + i % 4;
+    for (int c = 0; c < changes; ++c)
+      damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+    EXPECT_FALSE(state_->DoString(damaged, "=damaged")) << i;
+  }
+  Run("assert(ran == nil)");
+}
+
+// The host's time limit holds inside scripts: an endless one, interpreted or compiled, at the top of a
+// chunk, in a coroutine or catching the stop itself, is stopped with its file and line once the deadline
+// passes; without a deadline the state runs as before.
+TEST_F(LuaStateTest, ADeadlineStopsAScriptThatNeverReturns) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* where;
+  } cases[] = {
+      {"empty loop", "while true do end", "endless:1:"},
+      {"counting loop", "local n = 0\nwhile true do n = n + 1 end", "endless:2:"},
+      {"calls in a loop", "local function f(x) return x + 1 end\nlocal n = 0\nwhile true do n = f(n) end", "endless:"},
+      {"interpreted", "jit.off()\nwhile true do end", "endless:2:"},
+      {"in a coroutine", "coroutine.wrap(function()\n  while true do end\nend)()", "endless:2:"},
+      {"catching the stop", "while true do pcall(function() while true do end end) end", "endless:1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_->Clear();
+    engine::LuaState::SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+    EXPECT_FALSE(state_->DoString(c.code, "=endless"));
+    EXPECT_GE(engine::LuaState::StoppedByDeadline(), 1);
+    EXPECT_EQ(engine::LuaState::FirstDeadlineStop().rfind("endless:", 0), 0u) << engine::LuaState::FirstDeadlineStop();
+    EXPECT_EQ(Errors(std::string(c.where)), 1) << log_->entries().back().message;
+    EXPECT_EQ(Errors("the script ran past the host's time limit and was stopped"), 1);
+    engine::LuaState::SetDeadline(std::nullopt);
+    EXPECT_EQ(engine::LuaState::StoppedByDeadline(), 0);
+    Run("jit.on()\nlocal n = 0 for i = 1, 1000 do n = n + i end assert(n == 500500)");
+  }
+  // A state opened while the deadline stands is watched as well.
+  engine::LuaState::SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+  engine::LuaState other;
+  log_->Clear();
+  EXPECT_FALSE(other.DoString("local t = {}\nwhile true do t[#t % 8 + 1] = {} end", "=other"));
+  EXPECT_EQ(Errors("other:2: the script ran past the host's time limit"), 1);
+  // A script that ends in time is not touched.
+  engine::LuaState::SetDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+  Run("local n = 0 for i = 1, 100000 do n = n + i end assert(n == 5000050000)");
+  EXPECT_EQ(engine::LuaState::StoppedByDeadline(), 0);
+  engine::LuaState::SetDeadline(std::nullopt);
 }
 
 }  // namespace
