@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Transform.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -548,8 +549,13 @@ Object* AssetBundle::Build(const BundleEntry& e, std::string& error) {
     error = "a scene loads through the scene manager";
     return nullptr;
   }
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  Json j;
+  JsonTextError parseError;
+  if (!ParseJsonText(text, j, &parseError)) {
+    error = "does not parse: " + parseError.Text();
+    return nullptr;
+  }
+  if (!j.is_object()) {
     error = "not a JSON object";
     return nullptr;
   }
