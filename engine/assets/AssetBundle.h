@@ -123,4 +123,8 @@ class Resources {
   static int UnloadUnusedAssets();
 };
 
+// Whether a load by name finds an entry: its whole name, its file name, that without the last extension, or
+// its asset stem, all without regard to case.
+bool AssetNameMatches(const std::string& entry, const std::string& query);
+
 }  // namespace engine

@@ -28,6 +28,10 @@ struct JsonTextError {
 bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError* error = nullptr,
                    int maxDepth = kMaxJsonDepth);
 
+// The byte offset where the value at a JSON pointer ("/objects/0/name") starts in text, which must parse;
+// false when there is no such value.
+bool JsonPointerOffset(std::string_view text, std::string_view pointer, size_t& offset);
+
 // The 1-based line and column of a byte offset.
 void JsonLineColumn(std::string_view text, size_t offset, size_t& line, size_t& column);
 

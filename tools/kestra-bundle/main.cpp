@@ -26,6 +26,7 @@ int Usage() {
 int main(int argc, char** argv) {
   engine::BundleBuildOptions opt;
   opt.fileInfo = EncodeFileInfo;
+  opt.checkObjects = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   }
   if (opt.buildFile.empty() || opt.outputDir.empty()) return Usage();
   engine::BundleBuildResult r = engine::BuildBundles(opt);
+  for (auto& e : r.contentErrors) std::fprintf(stderr, "%s\n", e.c_str());
   for (auto& e : r.errors) std::fprintf(stderr, "kestra-bundle: %s\n", e.c_str());
   if (!r.ok) return 1;
   for (auto& b : r.bundles)
