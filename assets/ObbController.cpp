@@ -43,13 +43,8 @@ const ObbConfigs& ObbConfigs::Get() {
 bool ObbConfigs::Parse(const std::string& text, ObbConfigs& out, std::string& error) {
   out = ObbConfigs();
   nlohmann::json j;
-  engine::JsonTextError e;
-  if (!engine::ParseJsonText(text, j, &e)) {
-    error = e.Text();
-    return false;
-  }
+  if (!engine::ParseJsonObjectText(text, j, error)) return false;
   try {
-    if (!j.is_object()) throw std::runtime_error("not a JSON object");
     Take(j, "versionCode", out.versionCode);
     Take(j, "mainMd5", out.mainMd5);
     Take(j, "mainObbSize", out.mainObbSize);

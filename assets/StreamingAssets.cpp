@@ -108,13 +108,8 @@ using Data = StreamingAssets::Data;
 bool Data::Parse(const std::string& text, Data& out, std::string& error) {
   out = Data{};
   nlohmann::json j;
-  engine::JsonTextError e;
-  if (!engine::ParseJsonText(text, j, &e)) {
-    error = e.Text();
-    return false;
-  }
+  if (!engine::ParseJsonObjectText(text, j, error)) return false;
   try {
-    if (!j.is_object()) throw std::runtime_error("not a JSON object");
     if (j.contains("usePathMap")) out.usePathMap = j["usePathMap"].get<bool>();
     if (j.contains("byteOffset")) {
       if (!j["byteOffset"].is_number_integer() || !std::in_range<int>(j["byteOffset"].get<long long>()))

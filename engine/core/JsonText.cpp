@@ -166,6 +166,19 @@ bool JsonPointerOffset(std::string_view text, std::string_view pointer, size_t& 
   return true;
 }
 
+bool ParseJsonObjectText(std::string_view text, nlohmann::json& out, std::string& error) {
+  JsonTextError e;
+  if (!ParseJsonText(text, out, &e)) {
+    error = e.Text();
+    return false;
+  }
+  if (!out.is_object()) {
+    error = "not a JSON object";
+    return false;
+  }
+  return true;
+}
+
 bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError* error, int maxDepth) {
   auto fail = [&](size_t offset, std::string message) {
     if (error) {

@@ -28,6 +28,10 @@ struct JsonTextError {
 bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError* error = nullptr,
                    int maxDepth = kMaxJsonDepth);
 
+// ParseJsonText for a file whose top is an object; false with the fault's text ("line 2, column 5: ..." or
+// "not a JSON object") in error.
+bool ParseJsonObjectText(std::string_view text, nlohmann::json& out, std::string& error);
+
 // The byte offset where the value at a JSON pointer ("/objects/0/name") starts in text, which must parse;
 // false when there is no such value.
 bool JsonPointerOffset(std::string_view text, std::string_view pointer, size_t& offset);
