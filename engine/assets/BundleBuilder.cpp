@@ -158,8 +158,8 @@ bool CheckContent(const FileSpec& spec, const std::vector<uint8_t>& bytes, std::
       return t.LoadImage(bytes, &err);
     }
     default: {
-      Json j = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-      if (j.is_discarded() || !j.is_object()) {
+      Json j;
+      if (!ParseJsonText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, j) || !j.is_object()) {
         err = "is not a JSON object";
         return false;
       }
