@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/GameObject.h"
 
@@ -25,8 +26,10 @@ void Scene::AdoptRoot(std::unique_ptr<GameObject> go) {
 }
 
 std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject* go) {
-  auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == go; });
-  if (it == roots_.end()) return nullptr;
+  // From the back: an object the builder just made and now moves under its parent is the last root.
+  auto rit = std::find_if(roots_.rbegin(), roots_.rend(), [&](auto& p) { return p.get() == go; });
+  if (rit == roots_.rend()) return nullptr;
+  auto it = std::next(rit).base();
   std::unique_ptr<GameObject> out = std::move(*it);
   roots_.erase(it);
   out->scene_ = nullptr;
