@@ -182,12 +182,34 @@ struct Planned {
   std::vector<std::string> sources;  // the content file of each entry
 };
 
-void CheckPlannedReferences(const std::vector<Planned>& planned, std::vector<std::string>& errors) {
+// Checks the planned bundles and the package's own files (the boot scene is one) before anything is written;
+// what is wrong with the package's file list itself is reported when the package is laid out.
+void CheckPlannedContent(Build& b, const Json& doc, const std::vector<Planned>& planned) {
   std::vector<ContentFile> files;
   for (auto& p : planned)
     for (size_t i = 0; i < p.entries.size(); ++i)
       files.push_back({p.sources[i], p.info.name, p.entries[i].kind, p.entries[i].name, &p.entries[i].bytes});
-  CheckContentReferences(files, errors);
+  std::vector<std::vector<uint8_t>> packaged;
+  std::vector<FileSpec> specs;
+  if (!b.opt.packageDir.empty() && doc.contains("package") && doc["package"].is_object() &&
+      doc["package"].contains("files") && doc["package"]["files"].is_array()) {
+    for (const Json& jf : doc["package"]["files"]) {
+      FileSpec spec;
+      std::string err;
+      std::error_code ec;
+      if (!ReadFileSpec(jf, spec, false, err) || !fs::is_regular_file(b.root / spec.path, ec)) continue;
+      spec.kind = KindForFile(spec.path);
+      std::vector<uint8_t> bytes;
+      if (!b.ReadFile(b.root / spec.path, bytes)) continue;
+      specs.push_back(std::move(spec));
+      packaged.push_back(std::move(bytes));
+    }
+  }
+  for (size_t i = 0; i < specs.size(); ++i) {
+    ContentFile f{(b.root / specs[i].path).string(), "", specs[i].kind, specs[i].name, &packaged[i]};
+    if (CheckContentFile(f, b.result.contentErrors)) files.push_back(f);
+  }
+  CheckContentReferences(files, b.result.contentErrors);
 }
 
 }  // namespace
@@ -283,7 +305,7 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
     }
     planned.push_back(std::move(p));
   }
-  if (opt.checkObjects) CheckPlannedReferences(planned, b.result.contentErrors);
+  if (opt.checkObjects) CheckPlannedContent(b, doc, planned);
   for (auto& p : planned)
     for (auto& d : p.info.dependencies)
       if (!names.count(d)) b.Error("bundle " + p.info.name + ": the dependency " + d + " is not in the build");

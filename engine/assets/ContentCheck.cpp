@@ -95,6 +95,7 @@ void CheckContentReferences(const std::vector<ContentFile>& files, std::vector<s
   // Whether a bundle of the build (any, for an empty bundle name) holds the asset.
   auto holds = [&](const std::string& bundle, const std::string& asset) {
     for (const ContentFile& f : files) {
+      if (f.bundle.empty()) continue;  // a file of the package, not of a bundle
       if (!bundle.empty() && f.bundle != bundle && f.bundle.substr(0, f.bundle.find('.')) != bundle) continue;
       if (AssetNameMatches(f.name, asset)) return true;
     }

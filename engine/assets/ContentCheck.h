@@ -14,7 +14,7 @@ namespace engine {
 
 struct ContentFile {
   std::string path;    // as the messages show it
-  std::string bundle;  // the bundle that holds it
+  std::string bundle;  // the bundle that holds it; "" for a file of the package
   AssetKind kind = AssetKind::Text;
   std::string name;    // its entry name in the bundle
   const std::vector<uint8_t>* bytes = nullptr;

@@ -17,8 +17,9 @@ struct ToolRun {
   std::string output;  // stdout and stderr
 };
 
-ToolRun Bundle(const std::string& buildFile, const std::string& out) {
-  std::string cmd = std::string(KESTRA_BINARY_DIR "/tools/kestra-bundle '") + buildFile + "' --out '" + out + "' 2>&1";
+ToolRun Bundle(const std::string& buildFile, const std::string& out, const std::string& package = "") {
+  std::string cmd = std::string(KESTRA_BINARY_DIR "/tools/kestra-bundle '") + buildFile + "' --out '" + out + "'" +
+                    (package.empty() ? "" : " --package '" + package + "'") + " 2>&1";
   ToolRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -95,6 +96,20 @@ TEST(KestraBundle, ReferencesToAssetsOfTheBuildAreAccepted) {
   Write(dir / "lua/ok.lua", "local t = {a = 1}\nreturn t\n");
   ToolRun r = Bundle(dir / "build.json", dir / "out");
   EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST(KestraBundle, ThePackagesOwnScenesAreCheckedToo) {
+  kestra_test::TempDir dir;
+  Write(dir / "build.json", R"({"bundles": [{"name": "b", "files": ["lua/ok.lua"]}],
+    "package": {"files": [{"path": "Boot.scene.json", "name": "Scenes/Boot.scene.json"}]}})");
+  Write(dir / "lua/ok.lua", "return 1\n");
+  Write(dir / "Boot.scene.json", "{\"objects\": [{\"name\": \"Boot\",\n  \"components\": [{\"type\": \"Velk.NoBoot\"}]}]}");
+  ToolRun r = Bundle(dir / "build.json", dir / "out", dir / "pkg");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find(dir / "Boot.scene.json" + ":2:27: object 'Boot': unknown component type 'Velk.NoBoot'"),
+            std::string::npos)
+      << r.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "pkg"));
 }
 
 }  // namespace
