@@ -65,23 +65,22 @@ void CountPerObject(benchmark::State& state, World& w, const engine::SceneDocume
   state.counters["peak_bytes_per_object"] = double(bench_alloc::peakBytes.load() - live) / objects;
 }
 
-void BM_BuildChain(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+// Builds and drops the objects of text (n of them) each iteration.
+void BuildEach(benchmark::State& state, const std::string& text, int n) {
   World w;
-  engine::SceneDocument doc = Parse(Chain(n));
+  engine::SceneDocument doc = Parse(text);
   for (auto _ : state) w.BuildAndDrop(doc);
   state.SetItemsProcessed(state.iterations() * n);
   CountPerObject(state, w, doc, n);
 }
+
+void BM_BuildChain(benchmark::State& state) {
+  BuildEach(state, Chain(static_cast<int>(state.range(0))), static_cast<int>(state.range(0)));
+}
 BENCHMARK(BM_BuildChain)->Arg(32)->Arg(engine::kMaxObjectDepth);
 
 void BM_Baseline_BuildSiblings(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  World w;
-  engine::SceneDocument doc = Parse(Flat(n));
-  for (auto _ : state) w.BuildAndDrop(doc);
-  state.SetItemsProcessed(state.iterations() * n);
-  CountPerObject(state, w, doc, n);
+  BuildEach(state, Flat(static_cast<int>(state.range(0))), static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_Baseline_BuildSiblings)->Arg(32)->Arg(engine::kMaxObjectDepth);
 
