@@ -70,6 +70,10 @@ std::string BundleCacheStore::LoadVersion() {
   } else if (auto packaged = StreamingAssets::ReadAllBytes(std::string(kPackageFolder) + kVersionFileName)) {
     bytes = std::move(*packaged);
   }
+  return VersionText(bytes);
+}
+
+std::string BundleCacheStore::VersionText(const std::vector<std::uint8_t>& bytes) {
   std::string text(bytes.begin(), bytes.end());
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   return text;

@@ -33,6 +33,8 @@ class BundleCacheStore {
 
   // The cached "version.txt", else the package's; "" when neither exists.
   std::string LoadVersion();
+  // The text of a version file's bytes (a leading UTF-8 byte-order mark dropped).
+  static std::string VersionText(const std::vector<std::uint8_t>& bytes);
   // Writes "version.txt" into the cache folder, creating the folder; false (logged) on a file error.
   bool SaveVersion(const std::string& text);
   // The cached "file_info.txt", else the package's; empty when neither exists.

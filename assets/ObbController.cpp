@@ -3,10 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <stdexcept>
 
 #include "assets/StreamingAssets.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
+#include "engine/core/Serialization.h"
 #include "engine/platform/PackageReader.h"
 
 namespace Velk {
@@ -17,30 +20,44 @@ std::string g_downloadUrl;
 
 template <class T>
 void Take(const nlohmann::json& j, const char* key, T& out) {
-  if (j.contains(key)) out = j[key].get<T>();
+  if (!j.contains(key)) return;
+  engine::FieldReader r;
+  if (!engine::FieldTraits<T>::Read(j[key], out, r)) throw std::runtime_error(std::string("\"") + key + "\": " + r.error);
 }
 }  // namespace
 
 const ObbConfigs& ObbConfigs::Get() {
   if (g_configs) return *g_configs;
   if (Kestra::StreamingAssets::Existed(kFileName)) {
-    try {
-      nlohmann::json j = nlohmann::json::parse(Kestra::StreamingAssets::ReadAllText(kFileName));
-      auto c = std::make_unique<ObbConfigs>();
-      Take(j, "versionCode", c->versionCode);
-      Take(j, "mainMd5", c->mainMd5);
-      Take(j, "mainObbSize", c->mainObbSize);
-      Take(j, "mainInstallSize", c->mainInstallSize);
-      Take(j, "patchMd5", c->patchMd5);
-      Take(j, "patchObbSize", c->patchObbSize);
-      Take(j, "patchInstallSize", c->patchInstallSize);
+    auto c = std::make_unique<ObbConfigs>();
+    std::string error;
+    if (Parse(Kestra::StreamingAssets::ReadAllText(kFileName), *c, error))
       g_configs = std::move(c);
-    } catch (const std::exception& e) {
-      engine::Debug::LogError(e.what());
-    }
+    else
+      engine::Debug::LogError(std::string(kFileName) + ": " + error);
   }
   if (!g_configs) g_configs = std::make_unique<ObbConfigs>();
   return *g_configs;
+}
+
+bool ObbConfigs::Parse(const std::string& text, ObbConfigs& out, std::string& error) {
+  out = ObbConfigs();
+  nlohmann::json j;
+  if (!engine::ParseJsonObjectText(text, j, error)) return false;
+  try {
+    Take(j, "versionCode", out.versionCode);
+    Take(j, "mainMd5", out.mainMd5);
+    Take(j, "mainObbSize", out.mainObbSize);
+    Take(j, "mainInstallSize", out.mainInstallSize);
+    Take(j, "patchMd5", out.patchMd5);
+    Take(j, "patchObbSize", out.patchObbSize);
+    Take(j, "patchInstallSize", out.patchInstallSize);
+  } catch (const std::exception& ex) {
+    error = ex.what();
+    out = ObbConfigs();
+    return false;
+  }
+  return true;
 }
 
 void ObbConfigs::Reset() { g_configs.reset(); }

@@ -25,6 +25,8 @@ class ObbConfigs {
   int PatchObbSize() const { return patchObbSize; }
   int PatchInstallSize() const { return patchInstallSize; }
 
+  // Reads the text of "ObbConfig.txt"; false with a reason, and out left at its defaults, when it is broken.
+  static bool Parse(const std::string& text, ObbConfigs& out, std::string& error);
   // The kept configuration, read on first use; all defaults when the file is missing or broken.
   static const ObbConfigs& Get();
   // Drops the kept configuration (a new package, tests).

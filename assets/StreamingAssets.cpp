@@ -2,10 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
+#include <utility>
+
 #include <memory>
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 #include "engine/platform/PackageReader.h"
 
 namespace Kestra {
@@ -80,19 +84,10 @@ void StartUp() {
   std::string text;
   if (auto bytes = ReadPackaged(StreamingAssets::kMapFileName, 0)) text = Ascii(*bytes);
   if (text.empty()) return;
-  try {
-    nlohmann::json j = nlohmann::json::parse(text);
-    StreamingAssets::Data& d = s.data;
-    if (j.contains("usePathMap")) d.usePathMap = j["usePathMap"].get<bool>();
-    if (j.contains("byteOffset")) d.byteOffset = j["byteOffset"].get<int>();
-    if (j.contains("_pathMapKeys")) d._pathMapKeys = j["_pathMapKeys"].get<std::vector<std::string>>();
-    if (j.contains("_pathMapValues")) d._pathMapValues = j["_pathMapValues"].get<std::vector<std::string>>();
-    d.OnAfterDeserialize();
-  } catch (const std::exception& e) {
+  std::string error;
+  if (!StreamingAssets::Data::Parse(text, s.data, error))
     engine::Debug::LogError(std::string("StreamingAssets: ") + StreamingAssets::kMapFileName + " is not a path map: " +
-                            e.what());
-    s.data = StreamingAssets::Data{};
-  }
+                            error);
 }
 
 // The stored path of a logical one; nullopt when the map is on and does not have it.
@@ -109,6 +104,28 @@ std::optional<std::string> Stored(const std::string& path) {
 }  // namespace
 
 using Data = StreamingAssets::Data;
+
+bool Data::Parse(const std::string& text, Data& out, std::string& error) {
+  out = Data{};
+  nlohmann::json j;
+  if (!engine::ParseJsonObjectText(text, j, error)) return false;
+  try {
+    if (j.contains("usePathMap")) out.usePathMap = j["usePathMap"].get<bool>();
+    if (j.contains("byteOffset")) {
+      if (!j["byteOffset"].is_number_integer() || !std::in_range<int>(j["byteOffset"].get<long long>()))
+        throw std::runtime_error("\"byteOffset\" is not an integer");
+      out.byteOffset = j["byteOffset"].get<int>();
+    }
+    if (j.contains("_pathMapKeys")) out._pathMapKeys = j["_pathMapKeys"].get<std::vector<std::string>>();
+    if (j.contains("_pathMapValues")) out._pathMapValues = j["_pathMapValues"].get<std::vector<std::string>>();
+    out.OnAfterDeserialize();
+  } catch (const std::exception& ex) {
+    error = ex.what();
+    out = Data{};
+    return false;
+  }
+  return true;
+}
 
 void Data::OnAfterDeserialize() {
   pathMap.clear();

@@ -23,6 +23,9 @@ class StreamingAssets {
 
     // Lists into the map (pairs up to the shorter list), then both lists are emptied.
     void OnAfterDeserialize();
+    // Reads the text of "StreamAssetsFile.txt" into out (lists already turned into the map); false with a
+    // reason, and out left empty, when it is not a path map.
+    static bool Parse(const std::string& text, Data& out, std::string& error);
     // The map back into the lists, before writing.
     void OnBeforeSerialize();
     const std::string* Find(const std::string& key) const;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
+
 #include "assets/AssetManager.h"
 #include "core/Logging.h"
 #include "engine/core/Debug.h"
@@ -14,8 +16,8 @@ void ShaderHolder::BundleMap::OnAfterDeserialize() {
 }
 
 bool ShaderHolder::BundleMap::FromJson(const std::string& text, BundleMap& out, std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  nlohmann::json j;
+  if (!engine::ParseJsonText(text, j) || !j.is_object()) {
     error = "not a JSON object";
     return false;
   }

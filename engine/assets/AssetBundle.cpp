@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Transform.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -123,13 +124,17 @@ std::string Stem(const std::string& file) {
   auto p = file.rfind('.');
   return p == std::string::npos || p == 0 ? file : file.substr(0, p);
 }
-bool NameMatches(const std::string& entry, const std::string& query) {
+}  // namespace
+
+bool AssetNameMatches(const std::string& entry, const std::string& query) {
   if (query.empty()) return false;
   std::string e = Lower(entry), q = Lower(query);
   if (e == q) return true;
   std::string f = FileName(e);
   return f == q || Stem(f) == q || Lower(AssetStem(entry)) == q;
 }
+
+namespace {
 std::string SceneNameOf(const std::string& nameOrPath) {
   std::string stem = FileName(nameOrPath);
   for (std::string ext : {".scene.json", ".json", ".scene"}) {
@@ -358,7 +363,7 @@ Object* AssetBundle::LoadAsset(const std::string& name, const TypeInfo* type) {
   if (!IsAlive()) return nullptr;
   for (size_t i = 0; i < toc_.entries.size(); ++i) {
     const BundleEntry& e = toc_.entries[i];
-    if (!KindMayFit(e.kind, type) || !NameMatches(e.name, name)) continue;
+    if (!KindMayFit(e.kind, type) || !AssetNameMatches(e.name, name)) continue;
     if (Object* o = Fit(LoadEntry(i), type)) return o;
   }
   return nullptr;
@@ -400,7 +405,7 @@ std::vector<std::string> AssetBundle::GetAllScenePaths() const {
 
 bool AssetBundle::Contains(const std::string& name) const {
   return std::any_of(toc_.entries.begin(), toc_.entries.end(),
-                     [&](const BundleEntry& e) { return e.kind != AssetKind::Scene && NameMatches(e.name, name); });
+                     [&](const BundleEntry& e) { return e.kind != AssetKind::Scene && AssetNameMatches(e.name, name); });
 }
 
 bool AssetBundle::isStreamedSceneAssetBundle() const {
@@ -548,8 +553,13 @@ Object* AssetBundle::Build(const BundleEntry& e, std::string& error) {
     error = "a scene loads through the scene manager";
     return nullptr;
   }
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  Json j;
+  JsonTextError parseError;
+  if (!ParseJsonText(text, j, &parseError)) {
+    error = "does not parse: " + parseError.Text();
+    return nullptr;
+  }
+  if (!j.is_object()) {
     error = "not a JSON object";
     return nullptr;
   }

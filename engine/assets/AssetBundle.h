@@ -127,4 +127,8 @@ class Resources {
   static bool UnloadAsset(Object* asset);
 };
 
+// Whether a load by name finds an entry: its whole name, its file name, that without the last extension, or
+// its asset stem, all without regard to case.
+bool AssetNameMatches(const std::string& entry, const std::string& query);
+
 }  // namespace engine

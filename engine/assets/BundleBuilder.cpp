@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/ContentCheck.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Md5.h"
 
 namespace engine {
@@ -156,8 +158,8 @@ bool CheckContent(const FileSpec& spec, const std::vector<uint8_t>& bytes, std::
       return t.LoadImage(bytes, &err);
     }
     default: {
-      Json j = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-      if (j.is_discarded() || !j.is_object()) {
+      Json j;
+      if (!ParseJsonText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, j) || !j.is_object()) {
         err = "is not a JSON object";
         return false;
       }
@@ -172,6 +174,42 @@ bool CheckContent(const FileSpec& spec, const std::vector<uint8_t>& bytes, std::
       return true;
     }
   }
+}
+
+struct Planned {
+  BuiltBundle info;
+  std::vector<BundleEntryData> entries;
+  std::vector<std::string> sources;  // the content file of each entry
+};
+
+// Checks the planned bundles and the package's own files (the boot scene is one) before anything is written;
+// what is wrong with the package's file list itself is reported when the package is laid out.
+void CheckPlannedContent(Build& b, const Json& doc, const std::vector<Planned>& planned) {
+  std::vector<ContentFile> files;
+  for (auto& p : planned)
+    for (size_t i = 0; i < p.entries.size(); ++i)
+      files.push_back({p.sources[i], p.info.name, p.entries[i].kind, p.entries[i].name, &p.entries[i].bytes});
+  std::vector<std::vector<uint8_t>> packaged;
+  std::vector<FileSpec> specs;
+  if (!b.opt.packageDir.empty() && doc.contains("package") && doc["package"].is_object() &&
+      doc["package"].contains("files") && doc["package"]["files"].is_array()) {
+    for (const Json& jf : doc["package"]["files"]) {
+      FileSpec spec;
+      std::string err;
+      std::error_code ec;
+      if (!ReadFileSpec(jf, spec, false, err) || !fs::is_regular_file(b.root / spec.path, ec)) continue;
+      spec.kind = KindForFile(spec.path);
+      std::vector<uint8_t> bytes;
+      if (!b.ReadFile(b.root / spec.path, bytes)) continue;
+      specs.push_back(std::move(spec));
+      packaged.push_back(std::move(bytes));
+    }
+  }
+  for (size_t i = 0; i < specs.size(); ++i) {
+    ContentFile f{(b.root / specs[i].path).string(), "", specs[i].kind, specs[i].name, &packaged[i]};
+    if (CheckContentFile(f, b.result.contentErrors)) files.push_back(f);
+  }
+  CheckContentReferences(files, b.result.contentErrors);
 }
 
 }  // namespace
@@ -200,8 +238,14 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  Json doc = Json::parse(ss.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_array()) {
+  const std::string text = ss.str();
+  Json doc;
+  JsonTextError syntax;
+  if (!ParseJsonText(text, doc, &syntax)) {
+    b.result.contentErrors.push_back(LocatedMessage(opt.buildFile, text, syntax.offset, syntax.message));
+    doc = Json();
+  }
+  if (!doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_array()) {
     b.Error(opt.buildFile + ": not a JSON object with a \"bundles\" list");
     return b.result;
   }
@@ -211,10 +255,6 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
     return b.result;
   }
 
-  struct Planned {
-    BuiltBundle info;
-    std::vector<BundleEntryData> entries;
-  };
   std::vector<Planned> planned;
   std::set<std::string> names;
   for (const Json& jb : doc["bundles"]) {
@@ -255,18 +295,21 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
       }
       std::vector<uint8_t> bytes;
       if (!b.ReadFile(b.root / spec.path, bytes)) continue;
+      CheckContentFile({(b.root / spec.path).string(), p.info.name, spec.kind, spec.name, &bytes}, b.result.contentErrors);
       if (!CheckContent(spec, bytes, err)) {
         b.Error("bundle " + p.info.name + ": " + spec.path + ": " + err);
         continue;
       }
       p.entries.push_back({spec.kind, spec.name, std::move(bytes)});
+      p.sources.push_back((b.root / spec.path).string());
     }
     planned.push_back(std::move(p));
   }
+  if (opt.checkObjects) CheckPlannedContent(b, doc, planned);
   for (auto& p : planned)
     for (auto& d : p.info.dependencies)
       if (!names.count(d)) b.Error("bundle " + p.info.name + ": the dependency " + d + " is not in the build");
-  if (!b.result.errors.empty()) return b.result;
+  if (!b.result.errors.empty() || !b.result.contentErrors.empty()) return b.result;
 
   fs::path out(opt.outputDir);
   std::map<std::string, std::vector<uint8_t>> written;  // bundle name -> bytes
@@ -371,7 +414,7 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
     std::string text = map.dump();
     if (!b.WriteFile(pdir / kPathMapFileName, {text.begin(), text.end()})) return b.result;
   }
-  b.result.ok = b.result.errors.empty();
+  b.result.ok = b.result.errors.empty() && b.result.contentErrors.empty();
   return b.result;
 }
 

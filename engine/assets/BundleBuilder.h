@@ -30,11 +30,16 @@ struct BundleBuildOptions {
   std::string packageDir;   // "" for none: the streaming-assets folder of the package
   std::string serverDir;    // "" for none: the folder a bundle server serves
   FileInfoEncoder fileInfo; // empty: no "file_info.txt" is written
+  // Scenes and templates are built by the engine's object builder, and refused for the faults it finds
+  // (unknown component types, fields of the wrong kind, assets no bundle of the build holds). Only a
+  // program that registers every type of the game can judge that, so it is asked for (kestra-bundle).
+  bool checkObjects = false;
 };
 
 struct BundleBuildResult {
   bool ok = false;
   std::vector<std::string> errors;
+  std::vector<std::string> contentErrors;  // faults in content files, each "FILE:LINE:COLUMN: message"
   std::vector<BuiltBundle> bundles;  // in build-file order
   BuiltBundle manifest;
 };

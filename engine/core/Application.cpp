@@ -1,16 +1,20 @@
 #include "engine/core/Application.h"
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+
+#include <utility>
 #include <sstream>
 #include <variant>
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 
 namespace engine {
 
@@ -60,7 +64,7 @@ void RuntimeInitializeOnLoad::RunAll() {
 
 namespace {
 constexpr const char* kPrefsFile = "PlayerPrefs.json";
-using PrefValue = std::variant<int, float, std::string>;
+using PrefValue = PlayerPrefs::Value;
 struct Prefs {
   std::mutex mutex;
   std::map<std::string, PrefValue> values;
@@ -84,18 +88,7 @@ void LoadLocked(Prefs& p) {
   if (!in) return;
   std::stringstream ss;
   ss << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (!j.is_object()) {
-    Debug::LogWarning("PlayerPrefs: ignoring unreadable " + p.loadedFrom);
-    return;
-  }
-  for (auto& [k, v] : j.items()) {
-    if (!v.is_object() || !v.contains("t") || !v.contains("v")) continue;
-    std::string t = v["t"].is_string() ? v["t"].get<std::string>() : "";
-    if (t == "i" && v["v"].is_number_integer()) p.values[k] = v["v"].get<int>();
-    else if (t == "f" && v["v"].is_number()) p.values[k] = v["v"].get<float>();
-    else if (t == "s" && v["v"].is_string()) p.values[k] = v["v"].get<std::string>();
-  }
+  if (!PlayerPrefs::Parse(ss.str(), p.values)) Debug::LogWarning("PlayerPrefs: ignoring unreadable " + p.loadedFrom);
 }
 Prefs& Loaded() {
   Prefs& p = P();
@@ -103,6 +96,25 @@ Prefs& Loaded() {
   return p;
 }
 }  // namespace
+
+bool PlayerPrefs::Parse(const std::string& text, std::map<std::string, Value>& out) {
+  out.clear();
+  nlohmann::json j;
+  if (!ParseJsonText(text, j) || !j.is_object()) return false;
+  for (auto& [k, v] : j.items()) {
+    if (!v.is_object() || !v.contains("t") || !v.contains("v")) continue;
+    std::string t = v["t"].is_string() ? v["t"].get<std::string>() : "";
+    const nlohmann::json& value = v["v"];
+    if (t == "i" && value.is_number_integer() &&
+        (value.is_number_unsigned() ? value.get<unsigned long long>() <= INT_MAX : std::in_range<int>(value.get<long long>())))
+      out[k] = value.get<int>();
+    else if (t == "f" && value.is_number())
+      out[k] = value.get<float>();
+    else if (t == "s" && value.is_string())
+      out[k] = value.get<std::string>();
+  }
+  return true;
+}
 
 void PlayerPrefs::SetInt(const std::string& key, int v) {
   std::lock_guard l(P().mutex);

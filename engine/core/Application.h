@@ -1,5 +1,7 @@
 #pragma once
+#include <map>
 #include <string>
+#include <variant>
 
 namespace engine {
 
@@ -75,6 +77,11 @@ class PlayerPrefs {
   static bool Save();
   // Reads the file of the current persistent folder, dropping what is in memory.
   static void Load();
+
+  using Value = std::variant<int, float, std::string>;
+  // Reads the text of "PlayerPrefs.json"; false when it is not a JSON object. Entries of the wrong kind
+  // are left out.
+  static bool Parse(const std::string& text, std::map<std::string, Value>& out);
 };
 
 }  // namespace engine

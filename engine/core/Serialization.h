@@ -4,8 +4,11 @@
 // resolved after every object of the file exists.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
+#include <utility>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -37,18 +40,23 @@ class FieldReader {
   }
   // Where the field being read stands, for messages of references that fail later ("file: object: field: ").
   std::string context;
+  // Or, when not negative, a tag for the field being read that Resolve turns into that text only for a
+  // reference that fails, so that a reader with many fields writes no text for those that resolve.
+  long long contextTag = -1;
   // Queues a reference for Resolve(): assign is called with the object, or returns false when its type is wrong.
   void Defer(long long id, std::function<bool(Object*)> assign) {
-    pending_.push_back({id, std::move(assign), context});
+    pending_.push_back({id, std::move(assign), contextTag < 0 ? context : std::string(), contextTag});
   }
-  // Resolves every deferred reference; returns the messages of those that failed.
-  std::vector<std::string> Resolve();
+  // Resolves every deferred reference; returns the messages of those that failed. contextOf gives the
+  // context of a tagged reference.
+  std::vector<std::string> Resolve(const std::function<std::string(long long tag)>& contextOf = {});
 
  private:
   struct Pending {
     long long id;
     std::function<bool(Object*)> assign;
     std::string where;
+    long long tag;
   };
   std::unordered_map<long long, Object*> byId_;
   std::vector<Pending> pending_;
@@ -75,6 +83,20 @@ bool ReadNumber(const Json& j, T& out, FieldReader& r) {
   if (!j.is_number()) {
     r.error = "expected a number, got " + std::string(j.type_name());
     return false;
+  }
+  if constexpr (std::is_integral_v<T>) {
+    // A value the field cannot hold is of the wrong kind too (and converting it would be undefined).
+    const double d = j.is_number_float() ? j.get<double>() : 0.0;
+    bool fits = j.is_number_float()
+                    ? d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                          d < std::ldexp(1.0, std::numeric_limits<T>::digits)
+                    : j.is_number_unsigned() ? j.get<unsigned long long>() <= std::numeric_limits<T>::max()
+                                             : std::in_range<T>(j.get<long long>());
+    if (!fits) {
+      r.error = "expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                std::to_string(std::numeric_limits<T>::max());
+      return false;
+    }
   }
   out = j.get<T>();
   return true;
@@ -237,8 +259,13 @@ struct FieldTraits<Ref<T>> {
       return true;
     }
     if (j.is_object() && j.contains("asset")) {
-      std::string bundle = j.value("bundle", "");
-      std::string asset = j["asset"].is_string() ? j["asset"].get<std::string>() : "";
+      auto b = j.find("bundle");
+      if ((b != j.end() && !b->is_string()) || !j["asset"].is_string()) {
+        r.error = "expected the strings \"bundle\" and \"asset\" in an asset reference";
+        return false;
+      }
+      std::string bundle = b == j.end() ? std::string() : b->get<std::string>();
+      std::string asset = j["asset"].get<std::string>();
       if (!r.assets) {
         r.error = "asset reference " + bundle + "/" + asset + " with no asset source";
         return false;

@@ -57,15 +57,24 @@ std::unique_ptr<GameObject> Transform::TakeChild(GameObject* child) {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   GameObject* go = gameObject();
-  if (newParent && newParent->IsChildOf(this)) {
+  // Each of these walks up the new parent's chain, so they are done only when needed: an object without
+  // children (as the scene builder attaches them) cannot have the new parent below it, and a held-back
+  // lifecycle needs no activity check. So building a deep tree costs the same at every level.
+  if (newParent && (newParent == this || (!children_.empty() && newParent->IsChildOf(this)))) {
     Debug::LogError("SetParent: cannot make '" + go->name() + "' a child of its own descendant");
     return;
   }
-  Vector3 worldPos = position();
-  Quaternion worldRot = rotation();
-  Vector3 worldScale = lossyScale();
-  bool wasActive = go->activeInHierarchy();
-  Scene* oldScene = go->scene();
+  Vector3 worldPos(0, 0, 0), worldScale(1, 1, 1);
+  Quaternion worldRot;
+  if (worldPositionStays) {
+    worldPos = position();
+    worldRot = rotation();
+    worldScale = lossyScale();
+  }
+  Engine* e = Engine::Current();
+  const bool notify = e && !go->lifecycleDeferred_;
+  bool wasActive = notify && go->activeInHierarchy();
+  Scene* oldScene = parent_ && newParent ? nullptr : go->scene();
 
   std::unique_ptr<GameObject> owned = parent_ ? parent_->TakeChild(go) : (oldScene ? oldScene->ReleaseRoot(go) : nullptr);
   if (!owned) return;
@@ -84,9 +93,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3(1, 1, 1);
     for (int i = 0; i < 3; ++i) localScale_[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
   }
+  if (!notify) return;
   bool nowActive = go->activeInHierarchy();
-  Engine* e = Engine::Current();
-  if (e && !go->lifecycleDeferred_ && wasActive != nowActive) {
+  if (wasActive != nowActive) {
     if (nowActive)
       e->OnBecameActive(go);
     else

@@ -119,15 +119,16 @@ std::string TypeInfo::SimpleName() const {
   return pos == std::string::npos ? name : name.substr(pos + 1);
 }
 
-std::vector<std::string> FieldReader::Resolve() {
+std::vector<std::string> FieldReader::Resolve(const std::function<std::string(long long tag)>& contextOf) {
   std::vector<std::string> errors;
   for (auto& p : pending_) {
+    auto where = [&] { return p.tag >= 0 && contextOf ? contextOf(p.tag) : p.where; };
     Object* o = Lookup(p.id);
     if (!o) {
-      errors.push_back(p.where + "no object with local id " + std::to_string(p.id));
+      errors.push_back(where() + "no object with local id " + std::to_string(p.id));
       continue;
     }
-    if (!p.assign(o)) errors.push_back(p.where + "local id " + std::to_string(p.id) + " has the wrong type");
+    if (!p.assign(o)) errors.push_back(where() + "local id " + std::to_string(p.id) + " has the wrong type");
   }
   pending_.clear();
   return errors;

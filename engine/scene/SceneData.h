@@ -13,6 +13,10 @@ namespace engine {
 class GameObject;
 class Scene;
 
+// How deep objects may nest in a scene or template ("children" in "children"), the top object being level 1.
+// A deeper document is refused whole: the engine walks object trees recursively.
+constexpr int kMaxObjectDepth = 256;
+
 struct SceneDocument {
   std::string name;
   std::string file;  // for messages
@@ -22,6 +26,7 @@ struct SceneDocument {
 struct BuildResult {
   std::vector<GameObject*> roots;
   std::vector<std::string> errors;  // one per bad object or field; the rest was built
+  std::vector<std::string> errorPointers;  // for each error, the JSON pointer of the value at fault ("" for none)
 };
 
 // Parses a document from text; false with a message naming the file when it does not parse.

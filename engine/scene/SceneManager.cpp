@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -45,6 +46,32 @@ SceneManager::SceneManager() { dontDestroy_ = std::make_unique<Scene>(-1, "DontD
 
 SceneManager::~SceneManager() { DestroyAllScenes(); }
 
+bool SceneManager::ParseBuildSettings(const std::string& text, std::vector<BuildScene>& out, std::string& error) {
+  out.clear();
+  Json j;
+  JsonTextError e;
+  if (!ParseJsonText(text, j, &e)) {
+    error = "does not parse: " + e.Text();
+    return false;
+  }
+  auto scenes = j.is_object() ? j.find("scenes") : j.end();
+  if (!j.is_object() || scenes == j.end() || !scenes->is_array()) {
+    error = "has no \"scenes\" list";
+    return false;
+  }
+  for (auto& s : *scenes) {
+    if (s.is_string()) {
+      std::string name = SceneNameOf(s.get<std::string>());
+      out.push_back({name, "Scenes/" + name + ".scene.json"});
+    } else if (auto path = s.is_object() ? s.find("path") : s.end(); s.is_object() && path != s.end() && path->is_string()) {
+      auto name = s.find("name");
+      out.push_back({name != s.end() && name->is_string() ? name->get<std::string>() : SceneNameOf(path->get<std::string>()),
+                     path->get<std::string>()});
+    }
+  }
+  return true;
+}
+
 bool SceneManager::LoadBuildSettings(const std::string& packageFolder) {
   packageFolder_ = packageFolder;
   buildScenes_.clear();
@@ -54,22 +81,13 @@ bool SceneManager::LoadBuildSettings(const std::string& packageFolder) {
     Debug::LogError("SceneManager: no build settings at " + file);
     return false;
   }
-  Json j = Json::parse(text, nullptr, false);
-  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
-    Debug::LogError("SceneManager: " + file + " does not parse or has no \"scenes\" list");
+  std::vector<BuildScene> entries;
+  std::string error;
+  if (!ParseBuildSettings(text, entries, error)) {
+    Debug::LogError("SceneManager: " + file + " " + error);
     return false;
   }
-  std::vector<std::pair<std::string, std::string>> entries;  // name, relative path
-  for (auto& s : j["scenes"]) {
-    if (s.is_string()) {
-      entries.emplace_back(SceneNameOf(s.get<std::string>()), "Scenes/" + SceneNameOf(s.get<std::string>()) + ".scene.json");
-    } else if (s.is_object() && s.contains("path") && s["path"].is_string()) {
-      std::string path = s["path"].get<std::string>();
-      std::string name = s.contains("name") && s["name"].is_string() ? s["name"].get<std::string>() : SceneNameOf(path);
-      entries.emplace_back(name, path);
-    }
-  }
-  for (auto& e : entries) buildScenes_.push_back(e.first);
+  for (auto& e : entries) buildScenes_.push_back(e.name);
   std::string folder = packageFolder;
   AddSource({"package", [folder, entries](const std::string& nameOrPath) -> std::optional<SceneDocument> {
                for (auto& [name, rel] : entries) {

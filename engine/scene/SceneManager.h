@@ -37,6 +37,15 @@ class SceneManager {
   SceneManager();
   ~SceneManager();
 
+  // One built-in scene of "BuildSettings.json": its name and its path inside the package folder.
+  struct BuildScene {
+    std::string name;
+    std::string path;
+  };
+  // Reads the text of "BuildSettings.json"; false with a reason when it does not parse or has no
+  // "scenes" list. Entries of the wrong kind are left out.
+  static bool ParseBuildSettings(const std::string& text, std::vector<BuildScene>& out, std::string& error);
+
   // Reads "BuildSettings.json" of the package folder; false (logged) when it is missing or broken.
   bool LoadBuildSettings(const std::string& packageFolder);
   const std::vector<std::string>& buildScenes() const { return buildScenes_; }

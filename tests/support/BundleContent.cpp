@@ -16,6 +16,7 @@ engine::BundleBuildResult BuildTestBundles(const std::string& out, const std::st
   o.fileInfo = std::move(fileInfo);
   engine::BundleBuildResult r = engine::BuildBundles(o);
   for (auto& e : r.errors) ADD_FAILURE() << "build error: " << e;
+  for (auto& e : r.contentErrors) ADD_FAILURE() << "content error: " << e;
   EXPECT_TRUE(r.ok);
   return r;
 }

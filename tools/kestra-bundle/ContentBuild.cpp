@@ -16,6 +16,8 @@ std::vector<uint8_t> EncodeFileInfo(const std::vector<engine::BuiltBundle>& bund
 
 engine::BundleBuildResult Build(engine::BundleBuildOptions options) {
   options.fileInfo = EncodeFileInfo;
+  // Both programs that build content register every component type, so scenes and templates are checked.
+  options.checkObjects = true;
   return engine::BuildBundles(options);
 }
 

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   }
   if (opt.buildFile.empty() || opt.outputDir.empty()) return Usage();
   engine::BundleBuildResult r = kestra_bundle::Build(opt);
+  for (auto& e : r.contentErrors) std::fprintf(stderr, "%s\n", e.c_str());
   for (auto& e : r.errors) std::fprintf(stderr, "kestra-bundle: %s\n", e.c_str());
   if (!r.ok) return 1;
   for (auto& b : r.bundles)

@@ -48,6 +48,7 @@ int RunContent(Options options) {
   build.outputDir = (temp.path() / "bundles").string();
   build.packageDir = (temp.path() / "package").string();
   const engine::BundleBuildResult built = kestra_bundle::Build(build);
+  for (const std::string& e : built.contentErrors) std::fprintf(stderr, "%s\n", e.c_str());
   for (const std::string& e : built.errors) std::fprintf(stderr, "kestra: %s\n", e.c_str());
   if (!built.ok) {
     std::fprintf(stderr, "kestra: the content folder %s does not build\n", options.content.c_str());
