@@ -12,6 +12,7 @@
 
 #include "app/GameBoot.h"
 #include "app/GameManager.h"
+#include "core/AppSettings.h"
 #include "assets/AssetManager.h"
 #include "assets/StreamingAssets.h"
 #include "core/Diagnostics.h"
@@ -272,6 +273,24 @@ TEST_F(GameBootTest, RestartLeavesOneGameManagerAndKeepsTheOverlay) {
   engine::Input::FeedKey("BackQuote", true);
   Frames(1);
   EXPECT_TRUE(overlays[0]->benchOpen);
+  EXPECT_EQ(log_->ErrorCount(), 0);
+}
+
+// The developer helper answers the overlay object that the boot keeps, to C++ and to the scripts.
+TEST_F(GameBootTest, DevHelperAnswersTheDiagnosticsObjectTheBootKeeps) {
+  EXPECT_EQ(Velk::DevHelper::GetiagnosticsSystemObj(), nullptr) << "nothing booted yet";
+  eng().scenes().LoadNow("Boot", engine::LoadSceneMode::Single);
+  ASSERT_TRUE(MainRan());
+  engine::GameObject* overlay = GameBoot::s_DiagnosticsSystem.Get();
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_NE(overlay->GetComponent<Kestra::DiagnosticsSystem>(), nullptr);
+  EXPECT_EQ(Velk::DevHelper::GetiagnosticsSystemObj(), overlay);
+  Velk::LuaManager* lua = Velk::LuaManager::Singleton();
+  ASSERT_NE(lua, nullptr);
+  ASSERT_TRUE(lua->lua && lua->lua->DoString(
+      "local o = Velk.DevHelper.GetiagnosticsSystemObj()\n"
+      "Velk.Util.Log('diagnostics object: ' .. o.name .. ' ' .. tostring(o:GetComponent('Kestra.DiagnosticsSystem') ~= nil))"));
+  EXPECT_TRUE(log_->Contains("diagnostics object: " + overlay->name() + " true"));
   EXPECT_EQ(log_->ErrorCount(), 0);
 }
 
