@@ -128,11 +128,12 @@ Decimal FromInteger(bool negative, unsigned long long magnitude) {
 // The exact digits of a finite double, far enough past `fraction` decimal places (or `significant` digits)
 // that rounding at that place can be decided: the printed digits are exact, and no double lies so close
 // to a half that 20 further digits would not show it.
-Decimal FromReal(double v, int fraction, int significant) {
-  Decimal d;
+void FromReal(Decimal& d, double v, int fraction, int significant) {
+  d.digits.clear();
+  d.point = 0;
   d.negative = std::signbit(v);
   v = std::fabs(v);
-  if (v == 0) return d;
+  if (v == 0) return;
   char buf[1200];
   std::to_chars_result r;
   if (significant > 0) {
@@ -152,10 +153,12 @@ Decimal FromReal(double v, int fraction, int significant) {
   for (char c : t)
     if (c != '.') d.digits += c;
   size_t lead = d.digits.find_first_not_of('0');
-  if (lead == std::string::npos) return Decimal{{}, 0, d.negative};
+  if (lead == std::string::npos) {
+    d.digits.clear();
+    return;
+  }
   d.digits.erase(0, lead);
   d.point = whole - static_cast<int>(lead) + exponent;
-  return d;
 }
 
 // Keeps `keep` digits (none when keep <= 0), the last rounded half away from zero; trailing zeros dropped.
@@ -252,7 +255,7 @@ Spec ParseSpec(std::string_view f) {
   return s;
 }
 
-void AppendDecimal(std::string& out, Decimal d, const Spec& s, bool isInteger, int shortestDigits) {
+void AppendDecimal(std::string& out, Decimal& d, const Spec& s, bool isInteger, int shortestDigits) {
   switch (s.letter) {
     case 'F':
     case 'N': {
@@ -309,7 +312,7 @@ void AppendInteger(std::string& out, bool negative, unsigned long long magnitude
     return;
   }
   Decimal d = FromInteger(negative, magnitude);
-  AppendDecimal(out, std::move(d), s, true, 0);
+  AppendDecimal(out, d, s, true, 0);
 }
 
 void AppendReal(std::string& out, double v, bool isFloat, const Spec& s) {
@@ -338,13 +341,14 @@ void AppendReal(std::string& out, double v, bool isFloat, const Spec& s) {
     return;
   }
   int fraction = s.precision < 0 ? (s.letter == 'E' ? 6 : 2) : s.precision;
-  Decimal d;
+  // The digits' buffer is kept per thread: formatting a real allocates nothing of its own.
+  thread_local Decimal d;
   if (s.letter == 'E' || s.letter == 'G') {
-    d = FromReal(v, 0, s.letter == 'E' ? fraction + 1 : s.precision);
+    FromReal(d, v, 0, s.letter == 'E' ? fraction + 1 : s.precision);
   } else {
-    d = FromReal(v, fraction + (s.letter == 'P' ? 2 : 0), 0);
+    FromReal(d, v, fraction + (s.letter == 'P' ? 2 : 0), 0);
   }
-  AppendDecimal(out, std::move(d), s, false, 0);
+  AppendDecimal(out, d, s, false, 0);
 }
 
 void AppendArg(std::string& out, const FormatArg& a, std::string_view formatString) {

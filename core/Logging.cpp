@@ -197,10 +197,13 @@ OpenFiles& Files() {
   return *f;
 }
 
-void AppendLine(std::string& out, const LogItem& item) {
+// "[severity][module][time]: message" for the file, "[module][time]: message" for the engine log.
+void AppendLine(std::string& out, const LogItem& item, bool withSeverity) {
   out += '[';
-  out += LogSeverityName(item.Severity);
-  out += "][";
+  if (withSeverity) {
+    out += LogSeverityName(item.Severity);
+    out += "][";
+  }
   out += item.ModuleName;
   out += "][";
   out += RecordTimeText(item.RecordTime);
@@ -237,7 +240,7 @@ void LogFile::Open() {
 
 std::string LogFile::FormatLine(const LogItem& item) {
   std::string line;
-  AppendLine(line, item);
+  AppendLine(line, item, true);
   return line;
 }
 
@@ -248,7 +251,7 @@ void LogFile::AppendLog(const LogItem& item) {
     written_.wait(lock, [&] { return pending_.size() < kMaxPendingBytes || stop_; });
     if (stop_) return;
   }
-  AppendLine(pending_, item);
+  AppendLine(pending_, item, true);
   pending_ += '\n';
   ++appended_;
   if (writerIdle_) {
@@ -331,14 +334,19 @@ void LogFile::Close() {
 }
 
 void LogConsole::AppendLog(const LogItem& item) {
-  std::string line;
-  line.reserve(item.ModuleName.size() + item.Message.size() + 26);
-  line += '[';
-  line += item.ModuleName;
-  line += "][";
-  line += RecordTimeText(item.RecordTime);
-  line += "]: ";
-  line += item.Message;
+  // One line buffer per thread, so a log call allocates no line of its own; a handler of the engine log
+  // that logs again (a nested call) builds its line apart, as the outer one is still being handed out.
+  thread_local std::string reused;
+  thread_local int depth = 0;
+  std::string nested;
+  std::string& line = depth == 0 ? reused : nested;
+  struct Depth {
+    int& d;
+    explicit Depth(int& v) : d(v) { ++d; }
+    ~Depth() { --d; }
+  } inCall(depth);
+  line.clear();
+  AppendLine(line, item, false);
   switch (item.Severity) {
     case LogSeverity::Debug:
     case LogSeverity::Info: engine::Debug::Log(line); break;
