@@ -375,10 +375,6 @@ void AppendArg(std::string& out, const FormatArg& a, std::string_view formatStri
 
 }  // namespace
 
-void AppendFormatted(std::string& out, const FormatArg& arg, std::string_view formatString) {
-  AppendArg(out, arg, formatString);
-}
-
 std::string FormatValues(std::string_view f, const FormatArg* args, size_t count) {
   std::string out;
   out.reserve(f.size() + 16 * count);

@@ -40,9 +40,8 @@ struct FormatArg {
 };
 
 std::string FormatValues(std::string_view format, const FormatArg* args, size_t count);
+// Every argument a text.
 std::string FormatArgs(std::string_view format, const std::vector<std::string>& args);
-// Appends one argument with a format string ("F2", "X8", "" for the plain text) to out.
-void AppendFormatted(std::string& out, const FormatArg& arg, std::string_view formatString);
 
 // The text of a float or double in its shortest round-trip form ("0.5", "2"); "NaN", "Infinity".
 std::string RealToText(double v, bool isFloat);

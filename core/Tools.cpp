@@ -57,9 +57,10 @@ std::string Tools::formatString(const std::string& format, const std::vector<Kes
   return b;
 }
 std::string Tools::formatString(const std::string& format, const std::vector<std::string>& args) {
-  std::vector<Kestra::FormatArg> list(args.size());
-  for (size_t i = 0; i < args.size(); ++i) list[i].text = args[i];
-  return formatString(format, list);
+  std::string& b = Builder();
+  b.clear();
+  b += Kestra::FormatArgs(format, args);
+  return b;
 }
 std::string Tools::formatString(const std::string& format, const std::string& arg0) { return formatString(format, std::vector<std::string>{arg0}); }
 std::string Tools::formatString(const std::string& format, const std::string& arg0, const std::string& arg1) {
