@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -254,7 +255,9 @@ void LogFile::AppendLog(const LogItem& item) {
   AppendLine(pending_, item, true);
   pending_ += '\n';
   ++appended_;
-  if (writerIdle_) {
+  // The writer comes by itself within kWriteDelay; it is woken early only for a large buffer, so most
+  // calls make no system call.
+  if (writerIdle_ && pending_.size() >= kWakeBytes) {
     writerIdle_ = false;
     wake_.notify_one();
   }
@@ -265,15 +268,20 @@ void LogFile::WriterLoop() {
   batch.reserve(64 * 1024);
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (pending_.empty()) {
-      if (stop_) {
-        writerEnded_ = true;
-        written_.notify_all();
-        break;
-      }
+    if (pending_.empty() && stop_) {
+      writerEnded_ = true;
+      written_.notify_all();
+      break;
+    }
+    bool due = stop_ || flushTo_ > done_ || pending_.size() >= kWakeBytes;
+    if (!due) {
       writerIdle_ = true;
-      wake_.wait(lock, [&] { return !pending_.empty() || stop_; });
+      wake_.wait_for(lock, kWriteDelay, [&] { return stop_ || flushTo_ > done_ || pending_.size() >= kWakeBytes; });
       writerIdle_ = false;
+    }
+    if (pending_.empty()) {
+      done_ = appended_;
+      written_.notify_all();
       continue;
     }
     batch.swap(pending_);
@@ -312,6 +320,9 @@ void LogFile::Flush() {
   std::unique_lock lock(mutex_);
   if (!writer_.joinable()) return;
   uint64_t target = appended_;
+  if (done_ >= target) return;
+  flushTo_ = std::max(flushTo_, target);
+  wake_.notify_one();
   written_.wait(lock, [&] { return done_ >= target || writerEnded_; });
 }
 

@@ -124,13 +124,16 @@ class LogSystem {
 };
 
 // Writes "[severity][module][time]: message" lines to a file that it truncates when it opens. The caller
-// only appends the line to a buffer; a writer thread of its own writes the buffer out, so no log call waits
-// on the disk. Lines keep their order and are never dropped: past kMaxPendingBytes not yet written, a
+// only appends the line to a buffer; a writer thread of its own writes the buffer out (within kWriteDelay),
+// so no log call waits on the disk. Lines keep their order and are never dropped: past kMaxPendingBytes not yet written, a
 // caller waits for the writer. Everything appended is written by Flush, Close, destruction, and at exit.
 // A failed write is reported on the engine log (once until writes succeed again).
 class LogFile : public ILogAppender {
  public:
   static constexpr size_t kMaxPendingBytes = 8u << 20;
+  // The writer writes what is pending every kWriteDelay, or at once past kWakeBytes.
+  static constexpr std::chrono::milliseconds kWriteDelay{20};
+  static constexpr size_t kWakeBytes = 64u << 10;
 
   LogFile();
   explicit LogFile(const std::string& path);
@@ -163,6 +166,7 @@ class LogFile : public ILogAppender {
   std::string pending_;             // appended, not yet taken by the writer
   uint64_t appended_ = 0;           // buffers handed over and written, counted by their last line
   uint64_t done_ = 0;
+  uint64_t flushTo_ = 0;  // a Flush waits for the lines up to this one
   bool writerIdle_ = false;
   bool stop_ = false;
   bool writerEnded_ = false;
