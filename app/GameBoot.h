@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/AppSettings.h"
 #include "core/Diagnostics.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -27,8 +28,9 @@ class GameBoot : public engine::ScriptBehaviour {
   bool newInterfaceActive = false;
   engine::Ref<Kestra::DiagnosticsSystem> diagnostics;
 
-  // The overlay's object, held once for the process.
-  static inline engine::Ref<engine::GameObject> s_DiagnosticsSystem;
+  // The overlay's object, held once for the process. It is the holder that DevHelper.GetiagnosticsSystemObj
+  // answers from, so the developer tools see the object the boot keeps.
+  static inline engine::Ref<engine::GameObject>& s_DiagnosticsSystem = DevHelper::s_diagnosticsObject;
   // False until "NewInterfaceActive" was written in this process.
   static inline bool HasSetNewInterfaceFlag = false;
 

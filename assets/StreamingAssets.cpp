@@ -40,34 +40,37 @@ std::string Ascii(const std::vector<uint8_t>& bytes) {
 }
 
 // Reads a whole packaged file from the given offset. Streams may hand out fewer bytes than asked, so skip
-// and read go on until every byte is there or the stream ends.
+// and read go on until every byte is there. A stream that ends before its length, or a file shorter than
+// the offset, is an error: the caller gets nullopt rather than a shorter file.
 std::optional<std::vector<uint8_t>> ReadPackaged(const std::string& path, int64_t offset) {
   engine::PackageReader* reader = engine::PackageReader::Current();
   if (!reader) return std::nullopt;
   std::unique_ptr<engine::PackageStream> in = reader->open(path);
   if (!in) return std::nullopt;
+  auto fail = [&](const std::string& why) {
+    in->close();
+    engine::Debug::LogError("StreamingAssets: " + path + " " + why);
+    return std::nullopt;
+  };
   int64_t size = in->available();
   if (offset < 0) offset = 0;
-  while (offset > 0 && size > 0) {
-    int64_t skipped = in->skip(offset);
-    if (skipped <= 0) break;
-    offset -= skipped;
-    size -= skipped;
+  if (offset > size)
+    return fail("is " + std::to_string(size) + " bytes, shorter than its offset " + std::to_string(offset));
+  for (int64_t left = offset; left > 0;) {
+    int64_t skipped = in->skip(left);
+    if (skipped <= 0) return fail("stopped skipping at " + std::to_string(offset - left) + " of " + std::to_string(offset) + " bytes");
+    left -= skipped;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size > 0 && offset == 0 ? size : 0));
+  std::vector<uint8_t> bytes(static_cast<size_t>(size - offset));
   size_t got = 0;
   while (got < bytes.size()) {
     size_t left = bytes.size() - got;
     int n = in->read(bytes.data() + got, static_cast<int>(std::min<size_t>(left, 1u << 30)));
-    if (n <= 0) break;
+    if (n <= 0)
+      return fail("ended after " + std::to_string(got) + " of " + std::to_string(bytes.size()) + " bytes");
     got += static_cast<size_t>(n);
   }
   in->close();
-  if (got < bytes.size()) {
-    engine::Debug::LogError("StreamingAssets: " + path + " ended after " + std::to_string(got) + " of " +
-                            std::to_string(bytes.size()) + " bytes");
-    bytes.resize(got);
-  }
   return bytes;
 }
 

@@ -3,13 +3,18 @@
 // BM_Paired_* benchmarks, which time ours and the baseline in alternating blocks (see PairedTiming.h).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "AllocationHooks.h"
 #include "PairedTiming.h"
 #include "core/Logging.h"
 #include "core/Scheduler.h"
@@ -200,6 +205,121 @@ void BM_Paired_Tick10kTimers_vs_PlainLoop(benchmark::State& state) {
   benchmark::DoNotOptimize(counters.fired);
 }
 BENCHMARK(BM_Paired_Tick10kTimers_vs_PlainLoop);
+
+// ---- a log line on the game's path ----
+// The host installs both default appenders, so a game's log call formats its message, hands the item to
+// the engine-log appender and to the file appender (whose writer thread writes the file). The baseline
+// does the same line's work on the calling thread: the record time's text (cached per second, as the log
+// does), the line formatted and written with a buffered fprintf to a file. The engine log's own copy to
+// stderr is off in both (World turns it off); its handlers still run.
+
+constexpr int kLogLines = 1000;
+
+std::string BenchFile(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string("kestra-bench-") + name)).string();
+}
+
+struct DefaultAppenders {
+  std::shared_ptr<Kestra::LogConsole> console = std::make_shared<Kestra::LogConsole>();
+  std::shared_ptr<Kestra::LogFile> file = std::make_shared<Kestra::LogFile>(BenchFile("log.txt"));
+  DefaultAppenders() {
+    Kestra::LogSystem::ClearAppenders();
+    Kestra::LogSystem::AddAppender(console);
+    Kestra::LogSystem::AddAppender(file);
+  }
+  ~DefaultAppenders() {
+    Kestra::LogSystem::ClearAppenders();
+    file->Close();
+    std::filesystem::remove(BenchFile("log.txt"));
+  }
+};
+
+void LogLines(Kestra::Logger& log, int& frame) {
+  for (int i = 0; i < kLogLines; ++i) log.LogInfo("frame {0} took {1:F2} ms", ++frame, 16.6667);
+}
+
+struct FprintfBaseline {
+  FILE* f = std::fopen(BenchFile("fprintf.txt").c_str(), "w");
+  std::time_t second = -1;
+  char timeText[32] = {};
+  FprintfBaseline() { std::setvbuf(f, nullptr, _IOFBF, 64 * 1024); }
+  ~FprintfBaseline() {
+    std::fclose(f);
+    std::filesystem::remove(BenchFile("fprintf.txt"));
+  }
+  void Lines(int& frame) {
+    for (int i = 0; i < kLogLines; ++i) {
+      std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+      if (now != second) {
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        std::strftime(timeText, sizeof timeText, "%Y-%m-%d %H:%M:%S", &tm);
+        second = now;
+      }
+      std::fprintf(f, "[%s][%s][%s]: frame %d took %.2f ms\n", "Info", "Bench", timeText, ++frame, 16.6667);
+    }
+    benchmark::ClobberMemory();
+  }
+};
+
+void BM_LogLineToBothDefaultAppenders(benchmark::State& state) {
+  World();
+  DefaultAppenders appenders;
+  Kestra::Logger& log = Kestra::LogSystem::GetLogger("Bench");
+  int frame = 0;
+  const long long allocsBefore = bench_alloc::allocations.load();
+  for (auto _ : state) LogLines(log, frame);
+  state.counters["allocs_per_line"] =
+      static_cast<double>(bench_alloc::allocations.load() - allocsBefore) / static_cast<double>(state.iterations() * kLogLines);
+  state.SetItemsProcessed(state.iterations() * kLogLines);
+}
+BENCHMARK(BM_LogLineToBothDefaultAppenders)->Unit(benchmark::kMicrosecond);
+
+void BM_FormatAndBufferedFprintf(benchmark::State& state) {
+  FprintfBaseline base;
+  int frame = 0;
+  const long long allocsBefore = bench_alloc::allocations.load();
+  for (auto _ : state) base.Lines(frame);
+  state.counters["allocs_per_line"] =
+      static_cast<double>(bench_alloc::allocations.load() - allocsBefore) / static_cast<double>(state.iterations() * kLogLines);
+  state.SetItemsProcessed(state.iterations() * kLogLines);
+}
+BENCHMARK(BM_FormatAndBufferedFprintf)->Unit(benchmark::kMicrosecond);
+
+void BM_Paired_LogLineToBothDefaultAppenders_vs_BufferedFprintf(benchmark::State& state) {
+  World();
+  DefaultAppenders appenders;
+  FprintfBaseline base;
+  Kestra::Logger& log = Kestra::LogSystem::GetLogger("Bench");
+  int frame = 0, baseFrame = 0;
+  kestra_bench::TimePaired(
+      state, [&] { LogLines(log, frame); }, [&] { base.Lines(baseFrame); }, kLogLines);
+}
+BENCHMARK(BM_Paired_LogLineToBothDefaultAppenders_vs_BufferedFprintf);
+
+// The slowest single call among many, each timed on its own: no log call waits for the disk.
+void BM_SlowestLogCallToBothDefaultAppenders(benchmark::State& state) {
+  World();
+  DefaultAppenders appenders;
+  Kestra::Logger& log = Kestra::LogSystem::GetLogger("Bench");
+  std::vector<double> callNs;
+  callNs.reserve(1 << 20);
+  int frame = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kLogLines; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      log.LogInfo("frame {0} took {1:F2} ms", ++frame, 16.6667);
+      if (callNs.size() < callNs.capacity())
+        callNs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+  std::sort(callNs.begin(), callNs.end());
+  if (callNs.empty()) return;
+  state.counters["p50_ns"] = callNs[callNs.size() / 2];
+  state.counters["p999_ns"] = callNs[callNs.size() * 999 / 1000];
+  state.counters["max_ns"] = callNs.back();
+}
+BENCHMARK(BM_SlowestLogCallToBothDefaultAppenders)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

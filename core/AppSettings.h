@@ -57,7 +57,7 @@ class DevHelper : public GameSingleton<DevHelper> {
   // The time since the latest open sample, which it closes; 0 when none is open.
   float EndTimeSample();
   static engine::GameObject* GetiagnosticsSystemObj();
-  // The diagnostics object the boot component keeps; set by the boot component.
+  // The diagnostics object the boot component keeps (GameBoot::s_DiagnosticsSystem refers to this holder).
   static engine::Ref<engine::GameObject> s_diagnosticsObject;
 };
 

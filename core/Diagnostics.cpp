@@ -597,14 +597,14 @@ bool DiagnosticsBench::Draw(bool portrait) {
   return !close;
 }
 
-void DiagnosticsDock::Draw() {
+void DiagnosticsDock::Draw(engine::Vector2 size) {
   static const engine::TextAnchor aligns[] = {engine::TextAnchor::UpperLeft, engine::TextAnchor::UpperRight,
                                               engine::TextAnchor::LowerLeft, engine::TextAnchor::LowerRight};
-  float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
   for (int corner = 1; corner <= 4; ++corner) {
     engine::GUIStyle style = GUI::skin().label;
     style.alignment = aligns[corner - 1];
-    GUILayout::BeginArea({0, 0, w, h});
+    GUILayout::BeginArea({0, 0, size.x, size.y});
+    if (corner >= 3) GUILayout::FlexibleSpace();  // the lower corners fill from the bottom
     for (auto* item : items_)
       if (static_cast<int>(item->dockAnchor()) == corner) item->DrawDock(style);
     GUILayout::EndArea();
@@ -661,7 +661,8 @@ void DiagnosticsSystem::OnGUI() {
   bool portrait = sw < sh;
   float refW = portrait ? kRefShort : kRefLong, refH = portrait ? kRefLong : kRefShort;
   GUI::matrix = glm::scale(engine::Matrix4x4(1.0f), engine::Vector3(sw / refW, sh / refH, 1));
-  dock.Draw();
+  // The dock covers the screen in the scaled space: the reference size, not the screen's.
+  dock.Draw({refW, refH});
   if (benchOpen) benchOpen = bench.Draw(portrait);
   GUI::matrix = saved;
 }

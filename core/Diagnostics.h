@@ -204,7 +204,8 @@ class DiagnosticsBench {
 class DiagnosticsDock {
  public:
   void AddItem(DiagnosticsDockItem* item) { items_.push_back(item); }
-  void Draw();
+  // Four areas of the given size (the scaled screen), one per corner, each item in its anchor's corner.
+  void Draw(engine::Vector2 size);
 
  private:
   std::vector<DiagnosticsDockItem*> items_;

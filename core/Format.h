@@ -1,11 +1,18 @@
 #pragma once
-// Composite formatting: "{0} of {1}" with positional arguments. "{{" and "}}" are literal braces; an
-// alignment or format part after the index ("{0,5}", "{0:x}") is accepted and ignored. A placeholder whose
-// index has no argument is copied as it stands, so a bad format never throws.
+// Composite formatting, "{index[,alignment][:formatString]}", invariant culture. "{{" and "}}" are literal
+// braces. The alignment pads the argument's text with blanks to its width (left of it when positive, right
+// of it when negative). The numeric format strings D, X (integers only), F, N, E, P, G and R with an
+// optional precision apply to numeric arguments; any other argument (a text, a truth value) is written as
+// it stands. A malformed format (an unclosed or stray brace, an index without argument, an unknown format
+// string on a number) throws FormatError.
+//
+// Rounding: a real is formatted from its exact binary value, and the last digit shown is rounded half away
+// from zero (0.125 with F2 is 0.13, 1.005 with F2 is 1.00 since that double lies just below 1.005).
 #include <charconv>
 #include <exception>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -13,6 +20,27 @@
 
 namespace Kestra {
 
+class FormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One argument of a composite format: a number keeps its kind so that the format strings can apply.
+struct FormatArg {
+  enum class Kind : unsigned char { Text, Signed, Unsigned, Real, Single };
+  Kind kind = Kind::Text;
+  unsigned char bytes = 8;  // an integer's width, for the two's complement that X shows of a negative value
+  long long i = 0;
+  unsigned long long u = 0;
+  double d = 0;
+  std::string_view text;  // Text: refers to the caller's value, which outlives the call
+  std::string owned;      // Text of a value that had to be converted first
+
+  std::string_view Text() const { return owned.empty() ? text : std::string_view(owned); }
+};
+
+std::string FormatValues(std::string_view format, const FormatArg* args, size_t count);
+// Every argument a text.
 std::string FormatArgs(std::string_view format, const std::vector<std::string>& args);
 
 // The text of a float or double in its shortest round-trip form ("0.5", "2"); "NaN", "Infinity".
@@ -42,9 +70,43 @@ std::string ToText(const T& v) {
   }
 }
 
+template <class T>
+FormatArg ToFormatArg(const T& v) {
+  using D = std::decay_t<T>;
+  FormatArg a;
+  if constexpr (std::is_same_v<D, bool>) {
+    a.text = v ? "True" : "False";
+  } else if constexpr (std::is_same_v<D, char>) {
+    a.text = std::string_view(&v, 1);
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    a.text = std::string_view(v);
+  } else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>) {
+    a.kind = FormatArg::Kind::Signed;
+    a.i = v;
+    a.bytes = sizeof(D);
+  } else if constexpr (std::is_integral_v<D>) {
+    a.kind = FormatArg::Kind::Unsigned;
+    a.u = v;
+    a.bytes = sizeof(D);
+  } else if constexpr (std::is_floating_point_v<D>) {
+    a.kind = std::is_same_v<D, float> ? FormatArg::Kind::Single : FormatArg::Kind::Real;
+    a.d = static_cast<double>(v);
+  } else if constexpr (std::is_enum_v<D>) {
+    return ToFormatArg(static_cast<std::underlying_type_t<D>>(v));
+  } else {
+    a.owned = ToText(v);
+  }
+  return a;
+}
+
 template <class... Args>
 std::string Format(std::string_view format, const Args&... args) {
-  return FormatArgs(format, std::vector<std::string>{ToText(args)...});
+  if constexpr (sizeof...(Args) == 0) {
+    return FormatValues(format, nullptr, 0);
+  } else {
+    const FormatArg list[] = {ToFormatArg(args)...};
+    return FormatValues(format, list, sizeof...(Args));
+  }
 }
 
 // Numbers as the standard parsers read them: white space around and a leading sign allowed, everything else

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "core/Format.h"
 #include "core/Scheduler.h"
@@ -16,9 +17,11 @@ namespace Pellux {
 template <class T>
 class IntervalPerform {
  public:
+  // The name (the owner's, say "MeshUI") goes with the error of a step that throws.
   IntervalPerform(float interval, uint32_t performPerFrame, std::function<engine::Routine()> forAct,
-                  std::function<void(T)> stepPerformAct)
-      : interval_(interval),
+                  std::function<void(T)> stepPerformAct, std::string name = "IntervalPerform")
+      : name_(std::move(name)),
+        interval_(interval),
         performPerFrame_(performPerFrame),
         forAct_(std::move(forAct)),
         stepPerformAct_(std::move(stepPerformAct)) {
@@ -42,10 +45,20 @@ class IntervalPerform {
   uint32_t PerformPerFrame() const { return performPerFrame_; }
   void SetPerformPerFrame(uint32_t value) { performPerFrame_ = value; }
 
-  // Handles one item; true when this frame's share is used up and the pass should yield a frame.
+  const std::string& Name() const { return name_; }
+
+  // Handles one item; true when this frame's share is used up and the pass should yield a frame. A step
+  // that throws is logged with the performer's name; the exception then ends the pass and the loop.
   bool OnStepPerform(T item) {
     ++performCount_;
-    stepPerformAct_(item);
+    try {
+      stepPerformAct_(item);
+    } catch (...) {
+      engine::Debug::LogError(name_ + " error!step failed, the loop ends: " +
+                              Kestra::ExceptionText(std::current_exception()));
+      stepFailed_ = true;
+      throw;
+    }
     if (performPerFrame_ != 0 && performCount_ >= static_cast<int>(performPerFrame_)) {
       performCount_ = 0;
       return true;
@@ -73,10 +86,13 @@ class IntervalPerform {
       }
       performCount_ = 0;
       co_await forAct_();
+      // A nested routine's exception stays in it: the failed step tells that the pass ended by one.
+      if (stepFailed_) co_return;
       co_await *intervalWait_;
     }
   }
 
+  std::string name_;
   float interval_;
   uint32_t performPerFrame_;
   std::function<engine::Routine()> forAct_;
@@ -85,6 +101,7 @@ class IntervalPerform {
   std::optional<engine::WaitForSeconds> intervalWait_;
   int performCount_ = 0;
   bool pause_ = false;
+  bool stepFailed_ = false;
 };
 
 }  // namespace Pellux

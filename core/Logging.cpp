@@ -1,5 +1,12 @@
 #include "core/Logging.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -19,14 +26,24 @@ const char* LogSeverityName(LogSeverity s) {
   return "Error";
 }
 
-std::string FormatRecordTime(std::chrono::system_clock::time_point t) {
+namespace {
+// The local-time text of a second, kept per thread: a log line's second is almost always the last one's.
+std::string_view RecordTimeText(std::chrono::system_clock::time_point t) {
+  thread_local std::time_t lastSecond = -1;
+  thread_local char text[32];
+  thread_local size_t length = 0;
   std::time_t tt = std::chrono::system_clock::to_time_t(t);
-  std::tm tm{};
-  localtime_r(&tt, &tm);
-  char buf[32];
-  size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return std::string(buf, n);
+  if (tt != lastSecond) {
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    lastSecond = tt;
+  }
+  return std::string_view(text, length);
 }
+}  // namespace
+
+std::string FormatRecordTime(std::chrono::system_clock::time_point t) { return std::string(RecordTimeText(t)); }
 
 // ---- appender list ----
 
@@ -88,6 +105,11 @@ void LogAppenderList::Append(const LogItem& item) const {
 void Logger::Emit(LogSeverity severity, std::string message) const {
   LogItem item{moduleName_, severity, std::chrono::system_clock::now(), std::move(message)};
   appenders_.Append(item);
+}
+
+std::string Logger::BadFormat(std::string_view format, const FormatError& e) const {
+  engine::Debug::LogError("Logger error!" + moduleName_ + ": bad format \"" + std::string(format) + "\": " + e.what());
+  return std::string(format);
 }
 
 void Logger::LogError(const std::exception& e) const {
@@ -157,6 +179,40 @@ std::string LogFile::DefaultFolder() {
   return folder.generic_string();
 }
 
+namespace {
+// Live file appenders, so that the lines still pending at exit are written.
+struct OpenFiles {
+  std::mutex mutex;
+  std::vector<LogFile*> files;
+};
+OpenFiles& Files() {
+  static OpenFiles* f = [] {
+    auto* open = new OpenFiles();  // never destroyed: the exit hook uses it
+    std::atexit([] {
+      OpenFiles& all = Files();
+      std::lock_guard lock(all.mutex);
+      for (LogFile* file : all.files) file->Flush();
+    });
+    return open;
+  }();
+  return *f;
+}
+
+// "[severity][module][time]: message" for the file, "[module][time]: message" for the engine log.
+void AppendLine(std::string& out, const LogItem& item, bool withSeverity) {
+  out += '[';
+  if (withSeverity) {
+    out += LogSeverityName(item.Severity);
+    out += "][";
+  }
+  out += item.ModuleName;
+  out += "][";
+  out += RecordTimeText(item.RecordTime);
+  out += "]: ";
+  out += item.Message;
+}
+}  // namespace
+
 LogFile::LogFile() {
   std::string folder = DefaultFolder();
   std::error_code ec;
@@ -168,32 +224,140 @@ LogFile::LogFile() {
 
 LogFile::LogFile(const std::string& path) : path_(path) { Open(); }
 
+LogFile::~LogFile() { Close(); }
+
 void LogFile::Open() {
-  out_.open(path_, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!out_.is_open()) engine::Debug::LogError("LogFile error!cannot open the log file " + path_);
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    engine::Debug::LogError("LogFile error!cannot open the log file " + path_ + ": " + std::strerror(errno));
+    return;
+  }
+  pending_.reserve(64 * 1024);
+  writer_ = std::thread([this] { WriterLoop(); });
+  OpenFiles& all = Files();
+  std::lock_guard lock(all.mutex);
+  all.files.push_back(this);
 }
 
 std::string LogFile::FormatLine(const LogItem& item) {
-  return FormatArgs("[{0}][{1}][{2}]: {3}", {LogSeverityName(item.Severity), item.ModuleName,
-                                             FormatRecordTime(item.RecordTime), item.Message});
+  std::string line;
+  AppendLine(line, item, true);
+  return line;
 }
 
 void LogFile::AppendLog(const LogItem& item) {
-  std::string line = FormatLine(item);
-  line += '\n';
-  std::lock_guard lock(mutex_);
-  if (!out_.is_open()) return;
-  out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-  out_.flush();
-  if (!out_) {
-    out_.clear();
-    throw std::runtime_error("LogFile write failed: " + path_);
+  std::unique_lock lock(mutex_);
+  if (fd_ < 0 || stop_) return;
+  if (pending_.size() >= kMaxPendingBytes) {
+    written_.wait(lock, [&] { return pending_.size() < kMaxPendingBytes || stop_; });
+    if (stop_) return;
+  }
+  AppendLine(pending_, item, true);
+  pending_ += '\n';
+  ++appended_;
+  // The writer comes by itself within kWriteDelay; it is woken early only for a large buffer, so most
+  // calls make no system call.
+  if (writerIdle_ && pending_.size() >= kWakeBytes) {
+    writerIdle_ = false;
+    wake_.notify_one();
   }
 }
 
+void LogFile::WriterLoop() {
+  std::string batch;
+  batch.reserve(64 * 1024);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (pending_.empty() && stop_) {
+      writerEnded_ = true;
+      written_.notify_all();
+      break;
+    }
+    bool due = stop_ || flushTo_ > done_ || pending_.size() >= kWakeBytes;
+    if (!due) {
+      writerIdle_ = true;
+      wake_.wait_for(lock, kWriteDelay, [&] { return stop_ || flushTo_ > done_ || pending_.size() >= kWakeBytes; });
+      writerIdle_ = false;
+    }
+    if (pending_.empty()) {
+      done_ = appended_;
+      written_.notify_all();
+      continue;
+    }
+    batch.swap(pending_);
+    uint64_t upTo = appended_;
+    written_.notify_all();  // room in the buffer again
+    lock.unlock();
+    int error = WriteOut(batch);
+    batch.clear();
+    lock.lock();
+    if ((error == 0) == failing_) {
+      failing_ = error != 0;
+      if (failing_) {
+        // Reported outside the lock: the engine log may come back here through a console appender.
+        lock.unlock();
+        engine::Debug::LogError("LogFile error!cannot write the log file " + path_ + ": " + std::strerror(error));
+        lock.lock();
+      }
+    }
+    done_ = upTo;
+    written_.notify_all();
+  }
+}
+
+int LogFile::WriteOut(const std::string& bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0 ? EIO : errno;
+    at += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+void LogFile::Flush() {
+  std::unique_lock lock(mutex_);
+  if (!writer_.joinable()) return;
+  uint64_t target = appended_;
+  if (done_ >= target) return;
+  flushTo_ = std::max(flushTo_, target);
+  wake_.notify_one();
+  written_.wait(lock, [&] { return done_ >= target || writerEnded_; });
+}
+
+void LogFile::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!writer_.joinable()) return;
+    stop_ = true;
+    wake_.notify_one();
+  }
+  writer_.join();  // the writer writes what is pending before it ends
+  {
+    OpenFiles& all = Files();
+    std::lock_guard lock(all.mutex);
+    std::erase(all.files, this);
+  }
+  std::lock_guard lock(mutex_);
+  ::close(fd_);
+  fd_ = -1;
+}
+
 void LogConsole::AppendLog(const LogItem& item) {
-  std::string line =
-      FormatArgs("[{0}][{1}]: {2}", {item.ModuleName, FormatRecordTime(item.RecordTime), item.Message});
+  // One line buffer per thread, so a log call allocates no line of its own; a handler of the engine log
+  // that logs again (a nested call) builds its line apart, as the outer one is still being handed out.
+  thread_local std::string reused;
+  thread_local int depth = 0;
+  std::string nested;
+  std::string& line = depth == 0 ? reused : nested;
+  struct Depth {
+    int& d;
+    explicit Depth(int& v) : d(v) { ++d; }
+    ~Depth() { --d; }
+  } inCall(depth);
+  line.clear();
+  AppendLine(line, item, false);
   switch (item.Severity) {
     case LogSeverity::Debug:
     case LogSeverity::Info: engine::Debug::Log(line); break;

@@ -4,12 +4,14 @@
 // current snapshot and calls it outside the lock, so appenders may be added or removed while others log.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/Format.h"
@@ -67,7 +69,13 @@ class Logger {
   template <class A0, class... Args>
   void Log(LogSeverity severity, std::string_view format, const A0& a0, const Args&... args) const {
     if (appenders_.Empty()) return;
-    Emit(severity, Format(format, a0, args...));
+    std::string message;
+    try {
+      message = Format(format, a0, args...);
+    } catch (const FormatError& e) {
+      message = BadFormat(format, e);
+    }
+    Emit(severity, std::move(message));
   }
 
   void LogDebug(std::string_view message) const { Log(LogSeverity::Debug, message); }
@@ -96,6 +104,8 @@ class Logger {
 
  private:
   void Emit(LogSeverity severity, std::string message) const;
+  // A malformed format is reported on the engine log; the item still goes out, with the format as its text.
+  std::string BadFormat(std::string_view format, const FormatError& e) const;
   LogAppenderList& appenders_;
   std::string moduleName_;
 };
@@ -113,23 +123,55 @@ class LogSystem {
   static void InstallDefaultAppenders();
 };
 
-// Writes "[severity][module][time]: message" lines to a file that it truncates when it opens.
+// Writes "[severity][module][time]: message" lines to a file that it truncates when it opens. The caller
+// only appends the line to a buffer; a writer thread of its own writes the buffer out (within kWriteDelay),
+// so no log call waits on the disk. Lines keep their order and are never dropped: past kMaxPendingBytes not yet written, a
+// caller waits for the writer. Everything appended is written by Flush, Close, destruction, and at exit.
+// A failed write is reported on the engine log (once until writes succeed again).
 class LogFile : public ILogAppender {
  public:
+  static constexpr size_t kMaxPendingBytes = 8u << 20;
+  // The writer writes what is pending every kWriteDelay, or at once past kWakeBytes.
+  static constexpr std::chrono::milliseconds kWriteDelay{20};
+  static constexpr size_t kWakeBytes = 64u << 10;
+
   LogFile();
   explicit LogFile(const std::string& path);
+  ~LogFile() override;
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
   void AppendLog(const LogItem& item) override;
+  // Returns once every line appended so far is in the file.
+  void Flush();
+  // Writes what is pending and closes the file; later lines are dropped.
+  void Close();
   // The persistent folder + "/Log" on the device platforms and here; the data folder on the desktop ones.
   static std::string DefaultFolder();
   static std::string FormatLine(const LogItem& item);
-  bool IsOpen() const { return out_.is_open(); }
+  bool IsOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
 
  private:
   void Open();
-  std::mutex mutex_;
-  std::ofstream out_;
+  void WriterLoop();
+  // Writes the buffer out; 0, or the error number of the write the file refused.
+  int WriteOut(const std::string& bytes);
+
   std::string path_;
+  int fd_ = -1;
+  std::mutex mutex_;
+  std::condition_variable wake_;    // the writer: lines are waiting, or it should stop
+  std::condition_variable written_;  // callers: the writer took or wrote a buffer
+  std::string pending_;             // appended, not yet taken by the writer
+  uint64_t appended_ = 0;           // buffers handed over and written, counted by their last line
+  uint64_t done_ = 0;
+  uint64_t flushTo_ = 0;  // a Flush waits for the lines up to this one
+  bool writerIdle_ = false;
+  bool stop_ = false;
+  bool writerEnded_ = false;
+  bool failing_ = false;
+  std::thread writer_;
 };
 
 // Forwards "[module][time]: message" to the engine log: Debug and Info as messages, Warning as a warning,

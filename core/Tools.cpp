@@ -1,6 +1,11 @@
 #include "core/Tools.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cfloat>
+#include <cstring>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -45,6 +50,12 @@ std::string EscapeRegex(const std::string& word) {
 }
 }  // namespace
 
+std::string Tools::formatString(const std::string& format, const std::vector<Kestra::FormatArg>& args) {
+  std::string& b = Builder();
+  b.clear();
+  b += Kestra::FormatValues(format, args.data(), args.size());
+  return b;
+}
 std::string Tools::formatString(const std::string& format, const std::vector<std::string>& args) {
   std::string& b = Builder();
   b.clear();
@@ -119,16 +130,48 @@ int Tools::GetWholeWordMatchCount(const std::string& original, const std::string
 
 // ---- files ----
 
+namespace {
+// Hands the file's bytes to `chunk` piece by piece. False, with the reason, when the file cannot be opened
+// or a read fails: a stream library would report either as an empty file.
+bool ReadChunks(const std::string& path, const std::function<void(const char*, size_t)>& chunk, std::string& why) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  char buf[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = "cannot read " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    chunk(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+std::optional<std::string> ReadWhole(const std::string& path, std::string& why) {
+  std::string out;
+  if (!ReadChunks(path, [&](const char* p, size_t n) { out.append(p, n); }, why)) return std::nullopt;
+  return out;
+}
+}  // namespace
+
 std::optional<std::vector<uint8_t>> FileTool::ReadFile(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     engine::Debug::LogError("文件不存在！");
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    engine::Debug::LogError("FileTool::ReadFile error!cannot read path=" + path);
+  std::vector<uint8_t> out;
+  std::string why;
+  if (!ReadChunks(path, [&](const char* p, size_t n) { out.insert(out.end(), p, p + n); }, why)) {
+    engine::Debug::LogError("FileTool::ReadFile error!" + why);
     return std::nullopt;
   }
   return out;
@@ -274,15 +317,10 @@ std::string Util::md5file(const std::string& file, std::string* error) {
   };
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return fail("Could not find file \"" + file + "\"");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("Could not open file \"" + file + "\"");
   engine::Md5Hasher h;
-  char buf[64 * 1024];
-  while (in) {
-    in.read(buf, sizeof buf);
-    h.Update(reinterpret_cast<const uint8_t*>(buf), static_cast<size_t>(in.gcount()));
-  }
-  if (in.bad()) return fail("read failed: " + file);
+  std::string why;
+  if (!ReadChunks(file, [&](const char* p, size_t n) { h.Update(reinterpret_cast<const uint8_t*>(p), n); }, why))
+    return fail(why);
   return h.FinishHex();
 }
 
@@ -319,12 +357,16 @@ namespace OldPrjAdapter {
 
 std::string UtilEx::md5Data(const std::string& data) { return Util::md5(data); }
 
-std::string UtilEx::readText(const std::string& filepath) {
+std::optional<std::string> UtilEx::readText(const std::string& filepath) {
   std::error_code ec;
-  if (!fs::is_regular_file(filepath, ec)) return "";
-  std::ifstream in(filepath, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return Kestra::TextFromBytes(bytes);
+  if (!fs::is_regular_file(filepath, ec)) return std::string();
+  std::string why;
+  std::optional<std::string> bytes = ReadWhole(filepath, why);
+  if (!bytes) {
+    engine::Debug::LogError("UtilEx::readText error!" + why);
+    return std::nullopt;
+  }
+  return Kestra::TextFromBytes(*bytes);
 }
 
 std::string UtilEx::getDataPath() { return DorvFramework::Tools::formatString("{0}/", engine::Application::persistentDataPath()); }

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/Transform.h"
@@ -23,6 +24,9 @@ class Tools {
   static std::string formatString(const std::string& format, const std::string& arg0, const std::string& arg1,
                                   const std::string& arg2);
   static std::string formatString(const std::string& format, const std::vector<std::string>& args);
+  // Numbers keep their kind here, so that format strings such as "{0:F2}" apply. A malformed format throws
+  // Kestra::FormatError.
+  static std::string formatString(const std::string& format, const std::vector<Kestra::FormatArg>& args);
   static void setLayerRecursively(engine::GameObject* obj, int layer);
   static std::string ColorToBBCode(engine::Color color);
   static bool isDisLonger(float dis, engine::Vector3 from, engine::Vector3 to);
@@ -41,7 +45,7 @@ class Tools {
 // File reading and writing.
 class FileTool {
  public:
-  // Null (logged "文件不存在！") when the file does not exist or cannot be read.
+  // Null, logged: "文件不存在！" when the file does not exist, the reason when it cannot be opened or read.
   static std::optional<std::vector<uint8_t>> ReadFile(const std::string& path);
   static bool WriteFile(const std::vector<uint8_t>* data, const std::string& path);
   static void MoveFile(const std::string& srcPath, const std::string& dirPath);
@@ -120,7 +124,8 @@ namespace OldPrjAdapter {
 class UtilEx {
  public:
   static std::string md5Data(const std::string& data);
-  static std::string readText(const std::string& filepath);
+  // "" when the file does not exist; null (logged) when it exists but cannot be opened or read.
+  static std::optional<std::string> readText(const std::string& filepath);
   static std::string getDataPath();
   static bool writeText(const std::string& filepath, const std::string& text);
 };

@@ -1,5 +1,8 @@
 // The scripts' face of the tools: DorvFramework.Tools, FileTool, Velk.FileToolFunction, Velk.Util,
 // Velk.OldPrjAdapter.UtilEx and Velk.OldPrjAdapter.PlatformAdapter. Bytes cross as Lua strings.
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "core/Format.h"
@@ -53,15 +56,28 @@ std::optional<LuaByteBuffer> FromBytes(const std::optional<std::vector<uint8_t>>
 
 // ---- DorvFramework.Tools ----
 
-// A script value as the composite format shows it: nil as nothing, truth values as True and False, numbers
-// in their shortest form, anything else as tostring gives it.
-std::string FormatText(lua_State* L, int idx) {
+// A script value as the composite format takes it: nil as nothing, truth values as True and False, a whole
+// number within the 32-bit range (64-bit beyond it) as an integer, so that D and X apply to it, any other
+// number as a real, anything else as the text tostring gives it.
+Kestra::FormatArg FormatValue(lua_State* L, int idx) {
+  Kestra::FormatArg a;
   switch (lua_type(L, idx)) {
     case LUA_TNONE:
-    case LUA_TNIL: return "";
-    case LUA_TBOOLEAN: return lua_toboolean(L, idx) ? "True" : "False";
-    case LUA_TNUMBER: return Kestra::RealToText(lua_tonumber(L, idx), false);
-    case LUA_TSTRING: return engine::LuaValue<std::string>::Check(L, idx);
+    case LUA_TNIL: return a;
+    case LUA_TBOOLEAN: a.text = lua_toboolean(L, idx) ? "True" : "False"; return a;
+    case LUA_TNUMBER: {
+      double d = lua_tonumber(L, idx);
+      if (d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0 && !(d == 0 && std::signbit(d))) {
+        a.kind = Kestra::FormatArg::Kind::Signed;
+        a.i = static_cast<long long>(d);
+        a.bytes = a.i >= INT32_MIN && a.i <= INT32_MAX ? 4 : 8;
+      } else {
+        a.kind = Kestra::FormatArg::Kind::Real;
+        a.d = d;
+      }
+      return a;
+    }
+    case LUA_TSTRING: a.owned = engine::LuaValue<std::string>::Check(L, idx); return a;
     default: {
       lua_getglobal(L, "tostring");
       lua_pushvalue(L, idx);
@@ -72,30 +88,30 @@ std::string FormatText(lua_State* L, int idx) {
       }
       size_t n = 0;
       const char* s = lua_tolstring(L, -1, &n);
-      std::string text = s ? std::string(s, n) : std::string();
+      a.owned = s ? std::string(s, n) : std::string();
       lua_pop(L, 1);
-      return text;
+      return a;
     }
   }
 }
 
 // formatString(format, arg0 [, arg1 [, arg2]]) or formatString(format, {args...}); a table without a
-// metatable is the argument list, a vector or colour is one argument.
+// metatable is the argument list, a vector or colour is one argument. A malformed format is a script error.
 int FormatString(lua_State* L) {
   return engine::lua_detail::Guard(L, [](lua_State* s) {
     std::string format = engine::LuaValue<std::string>::Check(s, 1);
-    std::vector<std::string> args;
+    std::vector<Kestra::FormatArg> args;
     int top = lua_gettop(s);
     if (top == 2 && lua_type(s, 2) == LUA_TTABLE && !lua_getmetatable(s, 2)) {
       int n = static_cast<int>(lua_objlen(s, 2));
       for (int i = 1; i <= n; ++i) {
         lua_rawgeti(s, 2, i);
-        args.push_back(FormatText(s, -1));
+        args.push_back(FormatValue(s, -1));
         lua_pop(s, 1);
       }
     } else {
       if (top == 2 && lua_type(s, 2) == LUA_TTABLE) lua_pop(s, 1);  // the metatable lua_getmetatable pushed
-      for (int i = 2; i <= top; ++i) args.push_back(FormatText(s, i));
+      for (int i = 2; i <= top; ++i) args.push_back(FormatValue(s, i));
     }
     std::string out = Tools::formatString(format, args);
     lua_pushlstring(s, out.data(), out.size());

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaClass.h"
 #include "script/CheckMethodTool.h"
@@ -26,10 +28,13 @@ struct engine::LuaValue<Velk::AnyArg> {
 
 namespace Velk {
 namespace {
-// An index that is not a whole number in range is no index of the list.
+// An index that is not a whole number in range is no index of the list. The range is checked first: a
+// number outside it (1e10, infinity, NaN) converted to int is undefined.
 int IndexOf(const AnyArg& a) {
-  if (!a.number || *a.number != static_cast<double>(static_cast<int>(*a.number))) return -1;
-  return static_cast<int>(*a.number);
+  if (!a.number) return -1;
+  double d = *a.number;
+  if (!(d >= 0 && d <= static_cast<double>(CheckMethodTool::RegistedInLuaClass().size())) || d != std::floor(d)) return -1;
+  return static_cast<int>(d);
 }
 bool HasMethodInClass(AnyArg cls, AnyArg method) { return CheckMethodTool::CheckHasMethodInClass(cls.text, method.text); }
 bool HasMethodInClass3(AnyArg cls, AnyArg method, AnyArg) { return HasMethodInClass(cls, method); }

@@ -1,6 +1,7 @@
 #include "engine/gui/Gui.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 
 #include "engine/core/Object.h"
@@ -23,6 +24,7 @@ struct Group {
   bool horizontal;
   float cursor;   // next free offset along the group's axis
   float extent;   // size across the axis so far
+  size_t flexibleAt = SIZE_MAX;  // the first record after a flexible space, in an area
 };
 
 struct State {
@@ -52,6 +54,8 @@ void Record(const std::string& kind, Rect r, const std::string& text, const GUIS
   rec.texture = texture;
   rec.value = value;
   rec.options = std::move(options);
+  rec.alignment = style.alignment;
+  rec.matrix = GUI::matrix;
   S().current.push_back(std::move(rec));
 }
 
@@ -160,7 +164,13 @@ void GUILayout::BeginArea(Rect r, const GUIStyle* style) {
 }
 void GUILayout::EndArea() {
   auto& g = S().groups;
-  if (!g.empty()) g.pop_back();
+  if (g.empty()) return;
+  const Group& area = g.back();
+  float room = area.rect.height - area.cursor;
+  auto& records = S().current;
+  if (area.flexibleAt != SIZE_MAX && room > 0)
+    for (size_t i = area.flexibleAt; i < records.size(); ++i) records[i].rect.y += room;
+  g.pop_back();
 }
 void GUILayout::BeginHorizontal(const GUIStyle*, Opts) { PushGroup(true); }
 void GUILayout::EndHorizontal() { PopGroup(); }
@@ -176,7 +186,13 @@ void GUILayout::Space(float pixels) {
   if (groups.empty()) groups.push_back({Rect{0, 0, 0, 0}, false, 0, 0});
   groups.back().cursor += pixels;
 }
-void GUILayout::FlexibleSpace() {}
+void GUILayout::FlexibleSpace() {
+  // Only an area knows its height; elsewhere the space takes nothing, as in a group sized by its content.
+  auto& groups = S().groups;
+  if (!groups.empty() && !groups.back().horizontal && groups.back().rect.height > 0 &&
+      groups.back().flexibleAt == SIZE_MAX)
+    groups.back().flexibleAt = S().current.size();
+}
 
 void GUILayout::Label(const std::string& text, const GUIStyle* style, Opts opts) {
   const GUIStyle& st = Or(style, GUI::skin().label);
@@ -274,6 +290,14 @@ bool GuiSystem::Shows(const std::string& textPart) {
       if (o.find(textPart) != std::string::npos) return true;
   }
   return false;
+}
+
+Vector2 GuiSystem::TextPoint(const GuiRecord& r) {
+  int a = static_cast<int>(r.alignment);
+  float x = r.rect.x + r.rect.width * static_cast<float>(a % 3) / 2;
+  float y = r.rect.y + r.rect.height * static_cast<float>(a / 3) / 2;
+  glm::vec4 p = r.matrix * glm::vec4(x, y, 0, 1);
+  return {p.x, p.y};
 }
 
 std::vector<const GuiRecord*> GuiSystem::Find(const std::string& kind) {

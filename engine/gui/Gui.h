@@ -2,7 +2,8 @@
 // Immediate-mode GUI. Nothing is drawn: each OnGUI pass records its controls (kind, rectangle, text, style,
 // colour) into the frame's record, and scripted input answers them on a later pass — a click on a button
 // or toolbar option by its text, a new value for a slider or text field by its order in the pass.
-// Layout is simple and deterministic: areas, vertical and horizontal groups, fixed line heights.
+// Layout is simple and deterministic: areas, vertical and horizontal groups, fixed line heights; a flexible
+// space in an area pushes what follows it to the area's bottom.
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,6 +55,8 @@ struct GuiRecord {
   std::vector<std::string> options;  // toolbar options
   float value = 0;                   // slider value, toggle state, toolbar selection
   const Object* texture = nullptr;
+  TextAnchor alignment = TextAnchor::UpperLeft;  // the style's, where the text sits in the rectangle
+  Matrix4x4 matrix = Matrix4x4(1.0f);            // GUI::matrix when it was drawn: rect is in its space
 };
 
 class GUI {
@@ -126,6 +129,9 @@ class GuiSystem {
   // Helpers over the last pass.
   static bool Shows(const std::string& textPart);
   static std::vector<const GuiRecord*> Find(const std::string& kind);
+  // Where on the screen a record's text is anchored: the point of its rectangle that its alignment names
+  // (the lower-right corner for LowerRight), through the matrix it was drawn under.
+  static Vector2 TextPoint(const GuiRecord& record);
 };
 
 }  // namespace engine

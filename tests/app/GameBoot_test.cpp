@@ -13,6 +13,7 @@
 #include "GameBootWorld.h"
 #include "app/GameBoot.h"
 #include "app/GameManager.h"
+#include "core/AppSettings.h"
 #include "assets/AssetManager.h"
 #include "assets/StreamingAssets.h"
 #include "core/Diagnostics.h"
@@ -235,6 +236,67 @@ TEST_F(GameBootTest, RestartLeavesOneGameManagerAndKeepsTheOverlay) {
   engine::Input::FeedKey("BackQuote", true);
   Frames(1);
   EXPECT_TRUE(overlays[0]->benchOpen);
+  EXPECT_EQ(log_->ErrorCount(), 0);
+}
+
+// A script without "OnMainRestart" and "OnMainStop": the Lua state owner reports each missing function and
+// the restart and the stop go on.
+TEST_F(GameBootTest, RestartAndStopGoOnWithoutTheScriptHandlers) {
+  eng().scenes().LoadNow("Boot", engine::LoadSceneMode::Single);
+  ASSERT_TRUE(MainRan());
+  Velk::LuaManager* lua = Velk::LuaManager::Singleton();
+  ASSERT_TRUE(lua && lua->lua && lua->lua->DoString("OnMainRestart = nil; OnMainStop = nil"));
+  log_->Clear();
+  engine::Ref<GameManager> first(GameManager::Singleton());
+  first->Restart();
+  EXPECT_FALSE(log_->Contains("main: OnMainRestart"));
+  EXPECT_GE(log_->Count("OnMainRestart"), 1) << "the missing function is reported";
+  ASSERT_TRUE(MainRan(1)) << "the game came back after the restart";
+  EXPECT_FALSE(first) << "the old game manager went";
+  ASSERT_NE(GameManager::Singleton(), nullptr);
+
+  lua = Velk::LuaManager::Singleton();
+  ASSERT_TRUE(lua && lua->lua && lua->lua->DoString("OnMainStop = nil"));
+  log_->Clear();
+  GameManager::Singleton()->StopGame();
+  EXPECT_GE(log_->Count("OnMainStop"), 1);
+  EXPECT_FALSE(log_->Contains("main: OnMainStop"));
+  EXPECT_TRUE(engine::Application::quitRequested()) << "the stop went on";
+  log_->Clear();
+}
+
+// A game scene that lacks the resource manager, or the Lua manager: each is reported and nothing starts.
+TEST_F(GameBootTest, AGameSceneWithoutItsManagersReportsThem) {
+  engine::Scene* scene = eng().scenes().CreateScene("Bare");
+  engine::SceneManager::SetActiveScene(scene);
+  auto* go = engine::GameObject::Create("GameManager");
+  GameManager* gm = go->AddComponent<GameManager>();
+  Frames(2);
+  EXPECT_EQ(log_->Count("GameManager::Init error!there is no resource manager in the game scene"), 1);
+  EXPECT_FALSE(log_->Contains("main: first line"));
+  ASSERT_EQ(Velk::LuaManager::Singleton(), nullptr);
+  gm->OnResourceInited();  // as the resource manager's completion would call it
+  EXPECT_EQ(log_->Count("GameManager::OnResourceInited error!there is no Lua manager in the game scene"), 1);
+  log_->Clear();
+  engine::Object::Destroy(go);
+  Frames(2);
+}
+
+// The developer helper answers the overlay object that the boot keeps, to C++ and to the scripts.
+TEST_F(GameBootTest, DevHelperAnswersTheDiagnosticsObjectTheBootKeeps) {
+  EXPECT_EQ(Velk::DevHelper::GetiagnosticsSystemObj(), nullptr) << "nothing booted yet";
+  eng().scenes().LoadNow("Boot", engine::LoadSceneMode::Single);
+  ASSERT_TRUE(MainRan());
+  engine::GameObject* overlay = GameBoot::s_DiagnosticsSystem.Get();
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_NE(overlay->GetComponent<Kestra::DiagnosticsSystem>(), nullptr);
+  EXPECT_EQ(Velk::DevHelper::GetiagnosticsSystemObj(), overlay);
+  Velk::LuaManager* lua = Velk::LuaManager::Singleton();
+  ASSERT_NE(lua, nullptr);
+  ASSERT_TRUE(lua->lua && lua->lua->DoString(
+      "local o = Velk.DevHelper.GetiagnosticsSystemObj()\n"
+      "Velk.Util.Log('diagnostics object: ' .. o.name .. ' ' .. tostring(o:GetComponent('Kestra.DiagnosticsSystem') ~= nil))"));
+  EXPECT_TRUE(log_->Contains("diagnostics object: " + overlay->name() + " true"));
   EXPECT_EQ(log_->ErrorCount(), 0);
 }
 

@@ -128,6 +128,31 @@ TEST_F(StreamingAssetsTest, ShortReadsStillGiveTheWholeFile) {
   EXPECT_EQ(log_->ErrorCount(), 0);
 }
 
+// A packaged file is all its bytes or nothing: one shorter than the map's offset, or one whose stream
+// ends before the length it gave, is a logged failure rather than a shorter file.
+TEST_F(StreamingAssetsTest, AFileThatEndsEarlyIsAFailure) {
+  Put("StreamAssetsFile.txt", R"({"usePathMap": false, "byteOffset": 16})");
+  Put("short.bin", "only ten b");
+  Put("whole.bin", std::string(16, '.') + "content");
+  Reset();
+  EXPECT_EQ(StreamingAssets::ReadAllText("whole.bin"), "content");
+  EXPECT_EQ(log_->ErrorCount(), 0);
+  EXPECT_EQ(StreamingAssets::ReadAllBytes("short.bin"), std::nullopt);
+  EXPECT_TRUE(log_->Contains("StreamingAssets: short.bin is 10 bytes, shorter than its offset 16"));
+  EXPECT_EQ(StreamingAssets::ReadAllText("short.bin"), "");
+
+  // A sysfs file tells a length of a page and hands out far fewer bytes.
+  const char* sysfs = "/sys/kernel/mm/transparent_hugepage/enabled";
+  std::error_code ec;
+  if (std::filesystem::file_size(sysfs, ec) != 4096) GTEST_SKIP() << "no sysfs file of a page's length";
+  Put("StreamAssetsFile.txt", R"({"usePathMap": false, "byteOffset": 0})");
+  std::filesystem::create_symlink(sysfs, package_ + "/sysfs.txt");
+  Reset();
+  log_->Clear();
+  EXPECT_EQ(StreamingAssets::ReadAllBytes("sysfs.txt"), std::nullopt);
+  EXPECT_TRUE(log_->Contains("StreamingAssets: sysfs.txt ended after ")) << "a shorter file is no success";
+}
+
 TEST_F(StreamingAssetsTest, MapFileVariants) {
   struct Case {
     const char* name;

@@ -171,17 +171,52 @@ TEST_F(IntervalPerformTest, PauseHoldsTheNextPassAndResumeStartsAFreshOne) {
   EXPECT_EQ(handledAt.size(), 7u);
 }
 
+// The frames at which a pass began: those of every seventh handled item, the first of a pass.
+std::vector<long long> PassStarts(const std::vector<long long>& handledAt) {
+  std::vector<long long> out;
+  for (size_t i = 0; i < handledAt.size(); i += 7) out.push_back(handledAt[i]);
+  return out;
+}
+
 TEST_F(IntervalPerformTest, ChangingTheIntervalReplacesTheWait) {
   auto p = Make(0.5f, 0);
   perform = p.get();
   p->SetInterval(0.5f);
   EXPECT_FALSE(log_->Contains("new wait===="));
-  Frames(2);
+  Frames(2);  // the first pass ran, the 0.5 s wait (2 frames of 0.25 s) is under way
   p->SetInterval(2.0f);
   EXPECT_TRUE(log_->Contains("new wait====2"));
   EXPECT_EQ(p->Interval(), 2.0f);
+  Frames(30);
+  auto starts = PassStarts(handledAt);
+  ASSERT_GE(starts.size(), 4u);
+  EXPECT_LE(starts[1] - starts[0], 3) << "the wait under way keeps its 0.5 s";
+  for (size_t i = 2; i < starts.size(); ++i)
+    EXPECT_EQ(starts[i] - starts[i - 1], 9) << "later passes wait 2 s (8 frames) after the pass's frame";
+  p->SetInterval(2.0f);
+  EXPECT_EQ(log_->Count("new wait===="), 1) << "the same value again changes nothing";
   p->SetPerformPerFrame(2);
   EXPECT_EQ(p->PerformPerFrame(), 2u);
+}
+
+TEST_F(IntervalPerformTest, AStepThatThrowsIsLoggedWithTheNameAndEndsTheLoop) {
+  int calls = 0;
+  Pellux::IntervalPerform<int> p(
+      0.25f, 0,
+      [&]() -> engine::Routine {
+        for (int item : items) p.OnStepPerform(item);
+        co_return;
+      },
+      [&](int item) {
+        ++calls;
+        if (item == 3) throw std::runtime_error("item three");
+      },
+      "MeshUI");
+  Frames(10);
+  EXPECT_EQ(calls, 3) << "the pass stopped at the item that threw, and no pass followed";
+  EXPECT_TRUE(log_->Contains("MeshUI error!step failed, the loop ends: std::runtime_error: item three"));
+  EXPECT_EQ(p.Name(), "MeshUI");
+  log_->Clear();  // the scheduler's own report of the ended routine
 }
 
 TEST_F(IntervalPerformTest, DestroyingItStopsTheLoop) {

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <deque>
+#include <optional>
+#include <thread>
+#include <vector>
+
 #include "core/Diagnostics.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/GameObject.h"
 #include "engine/gui/Gui.h"
 #include "engine/input/Input.h"
+#include "engine/core/Time.h"
+#include "engine/math/Math.h"
 #include "support/BundleContent.h"
 #include "support/EngineFixture.h"
 
@@ -139,12 +148,81 @@ TEST_F(DiagnosticsTest, LogListShowsTheLastShowLimitItems) {
   EXPECT_TRUE(engine::GuiSystem::Shows("| line 249;"));
 }
 
+// The hot-spot markers of the last pass: one white texture per hot spot, in the colour it was drawn with.
+std::vector<const engine::GuiRecord*> Markers() {
+  std::vector<const engine::GuiRecord*> out;
+  for (auto* r : engine::GuiSystem::Find("Texture"))
+    if (r->texture && r->rect.width == 128 && r->rect.x == 0) out.push_back(r);
+  return out;
+}
+
 TEST_F(DiagnosticsTest, ErrorsMarkTheHotSpotsUntilTheBenchIsOpen) {
+  // Near t = 2 s the error blink sin(4t) - 0.5 is well above 0; the plain blink sin(t) - 0.5 at 2.3 s.
+  while (engine::Time::time() < 1.95f) Frames(1);
   engine::Debug::LogError("bad thing");
   EXPECT_TRUE(diag->console.newError());
+  Frames(1);
+  float t = engine::Time::time();
+  auto markers = Markers();
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_FLOAT_EQ(markers[0]->color.r, 1);
+  EXPECT_FLOAT_EQ(markers[0]->color.g, 0);
+  EXPECT_FLOAT_EQ(markers[0]->color.b, 0);
+  EXPECT_NEAR(markers[0]->color.a, engine::math::Clamp01(std::sin(4 * t) - 0.5f) * 0.6f, 1e-5);
+  EXPECT_GT(markers[0]->color.a, 0.05f) << "t = " << t;
+  EXPECT_EQ(markers[0]->rect, (engine::Rect{0, 0, 128, 128})) << "the spot in units of the longer side";
+
   engine::Input::FeedKey("BackQuote", true);
   Frames(3);
   EXPECT_FALSE(diag->console.newError());
+  while (engine::Time::time() < 2.25f) Frames(1);
+  t = engine::Time::time();
+  markers = Markers();
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0]->color.g, 1) << "the plain tip is white once the error was seen";
+  EXPECT_NEAR(markers[0]->color.a, engine::math::Clamp01(std::sin(t) - 0.5f) * 0.6f, 1e-5);
+  EXPECT_GT(markers[0]->color.a, 0.05f) << "t = " << t;
+
+  diag->generic.hotspotTips = false;
+  Frames(1);
+  EXPECT_TRUE(Markers().empty()) << "no tips, no markers";
+}
+
+// Where each docked text lands on the screen, at a portrait screen scaled up and at the reference size.
+TEST_F(DiagnosticsTest, DockTextsLandInTheirCornersAtEveryScreenSize) {
+  struct Size {
+    int w, h;
+  };
+  for (Size size : {Size{1080, 1920}, Size{768, 1280}, Size{1920, 1080}}) {
+    engine::Screen::SetResolution(size.w, size.h);
+    diag->generic.anchor = Kestra::DiagnosticsDockAnchor::BottomRight;
+    diag->fps.anchor = Kestra::DiagnosticsDockAnchor::TopRight;
+    diag->memory.anchor = Kestra::DiagnosticsDockAnchor::BottomLeft;
+    Frames(1);
+    const float w = static_cast<float>(size.w), h = static_cast<float>(size.h);
+    auto landing = [&](const std::string& part) -> std::optional<engine::Vector2> {
+      for (auto* r : engine::GuiSystem::Find("Label"))
+        if (r->text.find(part) != std::string::npos) return engine::GuiSystem::TextPoint(*r);
+      return std::nullopt;
+    };
+    auto fps = landing("FPS: ");
+    ASSERT_TRUE(fps) << size.w;
+    EXPECT_NEAR(fps->x, w, 0.5f) << "the top-right text ends at the right edge, " << size.w << "x" << size.h;
+    EXPECT_LT(fps->y, h / 4);
+    auto screen = landing("Screen: ");  // the last line of the Generic item
+    ASSERT_TRUE(screen);
+    EXPECT_NEAR(screen->x, w, 0.5f) << size.w << "x" << size.h;
+    EXPECT_NEAR(screen->y, h, 0.5f) << "the bottom-right item's last line sits on the bottom edge";
+    auto cpu = landing("CPU: ");
+    ASSERT_TRUE(cpu);
+    EXPECT_GT(cpu->y, h / 2);
+    EXPECT_LT(cpu->y, screen->y) << "the item's lines keep their order upwards from the bottom";
+    for (auto* r : engine::GuiSystem::Find("Label")) {
+      engine::Vector2 p = engine::GuiSystem::TextPoint(*r);
+      EXPECT_TRUE(p.x >= -0.5f && p.x <= w + 0.5f && p.y >= -0.5f && p.y <= h + 0.5f)
+          << r->text << " lands at " << p.x << "," << p.y << " on " << size.w << "x" << size.h;
+    }
+  }
 }
 
 TEST(DiagnosticsConsoleStandalone, The2003rdMessageTrimsTo2000) {
@@ -197,7 +275,44 @@ TEST(DiagnosticsFps, ColoursAndSampling) {
             "<color=#FFAD1CFF><b>FPS: 50 [20.0ms] </b></color><color=#FFAD1CFF><b>AVG: 40</b></color>\n"
             "<color=#FF4747FF><b>MIN: 10</b></color> <color=#47FF6EFF><b>MAX: 60</b></color>");
   EXPECT_EQ(Kestra::DiagnosticsGeneric::ShaderLevelText(41), "4.1");
+
+  // A sample that closes with no time passed (an interval of 0 and a stalled clock) is a rate of 0.
+  Kestra::DiagnosticsFpsCounter stalled;
+  stalled.sampleInterval = 0;
+  stalled.Reset();
+  stalled.Sample(0);
+  stalled.Sample(0);
+  EXPECT_EQ(stalled.current, 0);
+  EXPECT_EQ(stalled.samples, (std::deque<int>{0, 0}));
+  EXPECT_EQ(stalled.maximum, 0);
   EXPECT_EQ(Kestra::DiagnosticsGeneric::ShaderLevelText(35), "unknown");
+}
+
+// The overlay is fed from any thread that logs (the socket thread among them) while the main thread draws
+// and filters the list.
+TEST(DiagnosticsThreads, LogListTakesMessagesFromThreadsWhileTheMainThreadReadsIt) {
+  Kestra::DiagnosticsConsole c;
+  c.memoryLimit = 50;
+  std::atomic<bool> done{false};
+  std::vector<std::thread> feeders;
+  for (int t = 0; t < 3; ++t)
+    feeders.emplace_back([&c, t] {
+      for (int i = 0; i < 2000; ++i)
+        c.OnLog("t" + std::to_string(t) + " #" + std::to_string(i), "", i % 3 ? engine::LogType::Log : engine::LogType::Error);
+    });
+  size_t seen = 0;
+  for (int i = 0; i < 300; ++i) {
+    c.SetFilter(i % 2 ? "t1" : "");
+    seen += c.Shown().size();
+    if (c.newError()) c.ClearNewError();
+    if (i % 50 == 0) c.Clear();
+  }
+  for (auto& f : feeders) f.join();
+  done = true;
+  EXPECT_LE(c.totalCount(), 52u);
+  c.SetFilter("");
+  EXPECT_EQ(c.Shown().size(), c.totalCount());
+  EXPECT_GT(seen + c.totalCount(), 0u);
 }
 
 }  // namespace

@@ -9,8 +9,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "support/EngineFixture.h"
 #include "support/LogItemCapture.h"
 
@@ -34,12 +38,12 @@ TEST(Format, CompositePlaceholders) {
   Case cases[] = {
       {Kestra::Format("{0} of {1}", 3, "ten"), "3 of ten"},
       {Kestra::Format("{1}{0}{1}", 'a', std::string("b")), "bab"},
-      {Kestra::Format("{0,5} {1:x}", 1.5, 0.25f), "1.5 0.25"},
+      {Kestra::Format("{0,5} {1:F1}", 1.5, 0.25f), "  1.5 0.3"},
       {Kestra::Format("{{0}} {0}", true), "{0} True"},
-      {Kestra::Format("{2} {x} {0", 1), "{2} {x} {0"},
       {Kestra::Format("no args"), "no args"},
   };
   for (auto& c : cases) EXPECT_EQ(c.got, c.want);
+  EXPECT_THROW(Kestra::Format("{2} {x} {0", 1), Kestra::FormatError);
 }
 
 class LoggingTest : public EngineTest {};
@@ -99,6 +103,7 @@ TEST_F(LoggingTest, FileLineFormatAndTruncation) {
   EXPECT_TRUE(std::regex_match(text, line)) << text;
   Kestra::LogFile again(path);
   again.AppendLog({"X", LogSeverity::Info, std::chrono::system_clock::now(), "only"});
+  again.Flush();
   text = ReadFile(path);
   EXPECT_EQ(text.find("AssetManager"), std::string::npos) << "opened again, the file starts empty";
   EXPECT_NE(text.find("[Info][X]["), std::string::npos);
@@ -153,12 +158,92 @@ TEST_F(LoggingTest, InstallDefaultAppendersOnce) {
   LogSystem::GetLogger("Scheduler").LogWarning("installed");
   engine::Debug::SetConsoleOutput(true);
   EXPECT_TRUE(log_->Contains("[Scheduler]["));
+  for (auto& a : list)
+    if (auto* f = dynamic_cast<Kestra::LogFile*>(a.get())) f->Flush();
   std::string file = engine::Application::persistentDataPath() + "/Log/DiagnosisLog.txt";
   EXPECT_NE(ReadFile(file).find("[Warning][Scheduler]["), std::string::npos);
   for (auto& a : list)
     if (dynamic_cast<Kestra::LogConsole*>(a.get()) || dynamic_cast<Kestra::LogFile*>(a.get()))
       LogSystem::RemoveAppender(a);
   EXPECT_EQ(LogSystem::Appenders().Snapshot().size(), before);
+}
+
+// Each appender notes its name and the message in one shared sequence.
+struct Recorder : Kestra::ILogAppender {
+  Recorder(std::string n, std::vector<std::string>& s) : name(std::move(n)), seq(s) {}
+  void AppendLog(const Kestra::LogItem& item) override { seq.push_back(name + ":" + item.Message); }
+  std::string name;
+  std::vector<std::string>& seq;
+};
+
+TEST_F(LoggingTest, EveryItemGoesToEveryAppenderInListOrder) {
+  std::vector<std::string> seq;
+  auto first = std::make_shared<Recorder>("first", seq);
+  auto second = std::make_shared<Recorder>("second", seq);
+  LogSystem::AddAppender(first);
+  LogSystem::AddAppender(second);
+  Kestra::Logger& log = LogSystem::GetLogger("Tests.Order");
+  log.LogInfo("one");
+  log.LogError("two {0:D2}", 2);
+  LogSystem::RemoveAppender(first);
+  log.LogInfo("three");
+  LogSystem::RemoveAppender(second);
+  EXPECT_EQ(seq, (std::vector<std::string>{"first:one", "second:one", "first:two 02", "second:two 02", "second:three"}));
+
+  // The two default appenders at once: the engine log and the file both get the line.
+  std::string path = *dir_ / "both.txt";
+  auto console = std::make_shared<Kestra::LogConsole>();
+  auto file = std::make_shared<Kestra::LogFile>(path);
+  LogSystem::AddAppender(console);
+  LogSystem::AddAppender(file);
+  engine::Debug::SetConsoleOutput(false);
+  log.LogWarning("{0} and {1:F1}", "both", 2.25);
+  engine::Debug::SetConsoleOutput(true);
+  LogSystem::RemoveAppender(console);
+  LogSystem::RemoveAppender(file);
+  file->Flush();
+  EXPECT_TRUE(log_->Contains("[Tests.Order]["));
+  EXPECT_TRUE(log_->Contains("]: both and 2.3"));
+  EXPECT_NE(ReadFile(path).find("[Warning][Tests.Order]["), std::string::npos);
+  EXPECT_NE(ReadFile(path).find("]: both and 2.3\n"), std::string::npos);
+}
+
+TEST_F(LoggingTest, AMalformedFormatIsReportedAndTheItemStillGoesOut) {
+  kestra_test::ScopedLogItemCapture capture;
+  EXPECT_NO_THROW(LogSystem::GetLogger("Tests.A").LogInfo("value {0:Q} {1}", 5));
+  ASSERT_EQ(capture->items().size(), 1u);
+  EXPECT_EQ(capture->items()[0].Message, "value {0:Q} {1}");
+  EXPECT_TRUE(log_->Contains("Logger error!Tests.A: bad format \"value {0:Q} {1}\": "));
+}
+
+// A file that refuses writes (a full disk): the failure is reported on the engine log, once, and logging
+// goes on; Close still returns.
+TEST_F(LoggingTest, AFailingFileWriteIsReportedOnce) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Kestra::LogFile file("/dev/full");
+  ASSERT_TRUE(file.IsOpen());
+  file.AppendLog({"X", LogSeverity::Info, std::chrono::system_clock::now(), "lost"});
+  file.Flush();
+  EXPECT_EQ(log_->Count("LogFile error!cannot write the log file /dev/full: No space left on device"), 1);
+  file.AppendLog({"X", LogSeverity::Info, std::chrono::system_clock::now(), "lost too"});
+  file.Flush();
+  EXPECT_EQ(log_->Count("LogFile error!cannot write the log file /dev/full"), 1) << "reported once until it recovers";
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  file.AppendLog({"X", LogSeverity::Info, std::chrono::system_clock::now(), "after close"});  // dropped, no crash
+}
+
+TEST_F(LoggingTest, CloseWritesWhatIsPendingAndTheFileKeepsTheOrder) {
+  std::string path = *dir_ / "order.txt";
+  Kestra::LogFile file(path);
+  for (int i = 0; i < 20000; ++i)
+    file.AppendLog({"M", LogSeverity::Info, std::chrono::system_clock::now(), "line " + std::to_string(i)});
+  file.Close();
+  std::istringstream lines(ReadFile(path));
+  int next = 0;
+  for (std::string line; std::getline(lines, line); ++next)
+    ASSERT_EQ(line.substr(line.find("]: ") + 3), "line " + std::to_string(next));
+  EXPECT_EQ(next, 20000);
 }
 
 struct Counter : Kestra::ILogAppender {
@@ -192,6 +277,34 @@ TEST(LogThreads, LoggingFromThreadsWhileAppendersChange) {
   churn.join();
   EXPECT_EQ(counter->n.load(), kThreads * kPerThread);
   EXPECT_TRUE(LogSystem::RemoveAppender(counter));
+}
+
+// Threads log through one file appender while the writer thread writes: every line arrives once, each
+// thread's lines in the order it logged them.
+TEST(LogFileThreads, LinesFromThreadsAreAllWrittenInEachThreadsOrder) {
+  std::string path = (std::filesystem::temp_directory_path() / ("kestra-logfile-" + std::to_string(::getpid()))).string();
+  constexpr int kThreads = 4, kPerThread = 5000;
+  {
+    Kestra::LogFile file(path);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&file, t] {
+        for (int i = 0; i < kPerThread; ++i) {
+          file.AppendLog({"T" + std::to_string(t), LogSeverity::Info, std::chrono::system_clock::now(), std::to_string(i)});
+          if (i % 1000 == 0) file.Flush();
+        }
+      });
+    for (auto& th : threads) th.join();
+  }  // destruction writes what is pending
+  std::istringstream lines(ReadFile(path));
+  std::vector<int> next(kThreads, 0);
+  int total = 0;
+  for (std::string line; std::getline(lines, line); ++total) {
+    int t = line[line.find("][T") + 3] - '0';
+    ASSERT_EQ(std::stoi(line.substr(line.find("]: ") + 3)), next[static_cast<size_t>(t)]++) << line;
+  }
+  EXPECT_EQ(total, kThreads * kPerThread);
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -134,11 +134,22 @@ TEST_F(AutoFreeComponentTest, ForgetsTheComponentOnceItsObjectIsGone) {
   EXPECT_NE(copy.component.Raw(), nullptr) << "each copy is independent";
   EXPECT_EQ(copy.Get(), nullptr);
 
+  // Built from a component that was destroyed already (its object lives on): the value is empty, so no
+  // object is recorded and Get answers null although the object is alive.
   engine::GameObject* dead = engine::GameObject::Create("dead");
   auto* dw = dead->AddComponent<Tests::Widget>();
+  engine::Ref<Tests::Widget> stale(dw);
   engine::Object::DestroyImmediate(dw);
-  Pellux::AutoFreeComponent<Tests::Widget> fromDead(engine::Ref<Tests::Widget>(nullptr));
+  ASSERT_FALSE(stale);
+  Pellux::AutoFreeComponent<Tests::Widget> fromDead(stale);
+  EXPECT_EQ(fromDead.comObj.Raw(), nullptr) << "no object recorded for an empty component";
   EXPECT_EQ(fromDead.Get(), nullptr);
+  EXPECT_EQ(fromDead.component.Raw(), nullptr);
+  Pellux::AutoFreeComponent<Tests::Widget> setLater;
+  setLater.Set(stale.Get());
+  EXPECT_EQ(setLater.comObj.Raw(), nullptr);
+  ASSERT_TRUE(dead->IsAlive());
+  engine::Object::DestroyImmediate(dead);
 }
 
 }  // namespace

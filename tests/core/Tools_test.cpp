@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -129,6 +131,31 @@ TEST_F(ToolsTest, FileToolsOnATemporaryFolder) {
   FileTool::DeleteFloder(base);
   EXPECT_FALSE(std::filesystem::exists(base));
   FileTool::DeleteFloder(base);  // nothing to delete: nothing reported
+}
+
+// A file that exists but whose read fails is null and logged, never an empty file: /proc/self/mem opens
+// (as root too) and its first read fails, as the page at address 0 is not mapped. A file without read
+// permission fails to open, where the process is not root.
+TEST_F(ToolsTest, FilesThatExistButCannotBeReadAreFailures) {
+  std::vector<std::string> unreadable = {"/proc/self/mem"};
+  std::string locked = dir_->path() + "/locked.txt";
+  std::ofstream(locked) << "secret";
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  if (::geteuid() != 0) unreadable.push_back(locked);
+  for (const std::string& path : unreadable) {
+    ASSERT_TRUE(Velk::FileToolFunction::IsExitFile(path)) << path;
+    int errors = log_->ErrorCount();
+    EXPECT_EQ(FileTool::ReadFile(path), std::nullopt) << path;
+    EXPECT_TRUE(log_->Contains("FileTool::ReadFile error!cannot ")) << path;
+    EXPECT_FALSE(log_->Contains("文件不存在！")) << "the file exists";
+    EXPECT_EQ(Velk::OldPrjAdapter::UtilEx::readText(path), std::nullopt) << path;
+    EXPECT_TRUE(log_->Contains("UtilEx::readText error!cannot "));
+    std::string err;
+    EXPECT_EQ(Velk::Util::md5file(path, &err), "") << "no digest of the bytes that were never read";
+    EXPECT_EQ(err.rfind("md5file() fail, error:cannot ", 0), 0u) << err;
+    EXPECT_EQ(log_->ErrorCount(), errors + 2);
+  }
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 TEST_F(ToolsTest, DataHolderReaders) {

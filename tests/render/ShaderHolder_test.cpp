@@ -78,12 +78,19 @@ TEST_F(ShaderHolderTest, CleanForgetsTheAnswersAndTheBundle) {
   EXPECT_EQ(holder().Find("Pellux/Missing"), nullptr);
   engine::AssetBundle* first = holder().AB();
   ASSERT_NE(first, nullptr);
+  engine::Ref<engine::Shader> text(holder().Find("Pellux/MeshUIText"));
+  ASSERT_TRUE(static_cast<bool>(text));
 
   holder().Clean();
+  // The bundle stays loaded, with its assets: Clean only lets go of it.
+  EXPECT_EQ(engine::AssetBundle::FindLoaded("shaders"), first);
+  EXPECT_TRUE(static_cast<bool>(text));
   EngineShader late("Pellux/Missing");
-  EXPECT_EQ(holder().Find("Pellux/Missing"), &late.shader);
-  EXPECT_NE(holder().AB(), nullptr);
-  EXPECT_NE(holder().BM(), nullptr);
+  EXPECT_EQ(holder().Find("Pellux/Missing"), &late.shader) << "the empty answer went";
+  EXPECT_EQ(holder().AB(), first) << "taken again from the asset manager, the same loaded bundle";
+  ASSERT_NE(holder().BM(), nullptr);
+  EXPECT_EQ(holder().BM()->data.size(), 5u) << "the map read again";
+  EXPECT_EQ(holder().Find("Pellux/MeshUIText"), text.Get());
 }
 
 TEST_F(ShaderHolderTest, AShaderDestroyedWithItsBundleIsLookedUpAgain) {
@@ -119,6 +126,28 @@ TEST_F(ShaderHolderTest, ScriptHolderCachesEngineShadersAndLogsEveryMiss) {
   }
   EXPECT_EQ(scripts.Get(missing), nullptr);
   EXPECT_EQ(capture->Count("ShaderHolder", Kestra::LogSeverity::Error, "Get shader error!Shader Not Exist:" + missing), 3);
+}
+
+// A "shaders" bundle whose "ShaderBundleMap" is cut off: the map reads as empty, reported once, and every
+// name goes to the engine's search.
+class BrokenShaderMapTest : public ShaderHolderTest {
+ protected:
+  std::string BuildFile() const override { return std::string(KESTRA_TEST_DATA) + "/shaders-broken/build.json"; }
+};
+
+TEST_F(BrokenShaderMapTest, ABrokenMapIsReportedOnceAndNamesGoToTheEngine) {
+  EngineShader unlit("Unlit/Texture");
+  Boot();
+  const Velk::ShaderHolder::BundleMap* map = holder().BM();
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(map->data.empty());
+  EXPECT_TRUE(map->shaderNameLookup.empty());
+  EXPECT_EQ(log_->Count("ShaderHolder::BM error!ShaderBundleMap is broken: not a JSON object"), 1);
+  EXPECT_EQ(holder().Find("Pellux/MeshUIText"), engine::Shader::Find("Pellux/MeshUIText")) << "the engine's answer";
+  EXPECT_EQ(holder().Find("Unlit/Texture"), &unlit.shader);
+  EXPECT_EQ(holder().BM(), map);
+  EXPECT_EQ(log_->Count("ShaderHolder::BM error!"), 1) << "not read and reported again";
+  log_->Clear();
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ TEST_F(CheckMethodToolTest, ByIndex) {
     assert(C.CheckHasMethodInClassByIndex(1, "showMessage"))
     assert(C.CheckHasMethodInClassByIndex(7, "ToJson", nil))
     assert(not C.CheckHasMethodInClassByIndex(7, "Count"), "a property is no method")
-    for _, bad in ipairs({8, -1, 100, 0.5, "0"}) do
+    -- Out of the int range as well: such numbers are never converted.
+    for _, bad in ipairs({8, -1, 100, 0.5, "0", 1e10, -1e10, 4294967297, math.huge, -math.huge, 0 / 0}) do
       assert(not C.CheckHasMethodInClassByIndex(bad, "Init"), tostring(bad))
       assert(not C.CheckHasMethodInClassByIndex(bad, "Init", {}), tostring(bad))
       assert(not C.CheckHasMemberNameInClassByIndex(bad, "Init"), tostring(bad))

@@ -160,9 +160,11 @@ TEST_F(PanelManagerTest, OneSingletonAndItsEnd) {
   PanelManager* second = MakeManager("Second");
   EXPECT_TRUE(log_->Contains("GameSingleton has init twice!!!type name=PanelManager"));
   EXPECT_EQ(PanelManager::Singleton(), pm);
+  pm->cacheChsfonts = {MakeFont(true)};  // not yet taken by Start
   pm->OnDestroy();
   EXPECT_FALSE(pm->uiCamera);
   EXPECT_FALSE(pm->parent);
+  EXPECT_TRUE(pm->cacheChsfonts.empty()) << "the fonts it held are let go";
   EXPECT_EQ(PanelManager::Singleton(), nullptr);
   EXPECT_EQ(PanelManager::GetScreenScale(), 1.0f);
   engine::Object::DestroyImmediate(second->gameObject());

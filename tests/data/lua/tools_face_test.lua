@@ -12,7 +12,6 @@ function T.format_string()
   local cases = {
     {"{0}-{1}", {"a", 2}, "a-2"},
     {"{0}{1}{2}", {"x", 1.5, true}, "x1.5True"},
-    {"[{0}]", {}, "[{0}]"},                       -- a placeholder without argument stays
     {"{1}{0}", {"a", "b"}, "ba"},
     {"{{0}} {0}", {7}, "{0} 7"},
   }
@@ -23,6 +22,25 @@ function T.format_string()
     if #c[2] > 0 then assert(got == c[3], c[1] .. " as arguments gave " .. got) end
   end
   assert(Tools.formatString("{0}|{1}", nil, false) == "|False")
+  -- Format strings apply to numbers (whole numbers as integers), not to texts.
+  local formatted = {
+    {"{0:F2}", 3.14159, "3.14"}, {"{0:X2}", 255, "FF"}, {"{0:x}", -1, "ffffffff"}, {"{0:D3}", 7, "007"},
+    {"{0:N0}", 1234567, "1,234,567"}, {"{0,5}|{0,-4}|", "ab", "   ab|ab  |"}, {"{0:F2}", "text", "text"},
+    {"{0:P1}", 0.125, "12.5 %"}, {"{0:E2}", 1500, "1.50E+003"},
+  }
+  for _, c in ipairs(formatted) do
+    local got = Tools.formatString(c[1], c[2])
+    assert(got == c[3], c[1] .. " gave " .. got)
+  end
+  -- A malformed format, or a placeholder without argument, is an error to the script.
+  local malformed = {
+    {"[{0}]", {}, "Index"}, {"{0", {1}, "format"}, {"}", {1}, "format"}, {"{0:Q}", {1}, "specifier"},
+    {"{0:X}", {2.5}, "specifier"},
+  }
+  for _, c in ipairs(malformed) do
+    local ok, err = pcall(Tools.formatString, c[1], c[2])
+    assert(not ok and tostring(err):find(c[3]), c[1] .. " gave " .. tostring(err))
+  end
   assert(Tools.formatString("{0}", Vector3.New(1, 2, 3)):find("^%("), "a vector is one argument")
 end
 
