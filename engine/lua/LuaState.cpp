@@ -1,3 +1,4 @@
+#include <cstring>
 #include "engine/lua/LuaState.h"
 
 #include <luajit.h>
@@ -967,8 +968,11 @@ void DeadlineHook(lua_State* L, lua_Debug*) {
   lua_sethook(L, DeadlineHook, LUA_MASKCOUNT, 1);
   lua_Debug ar{};
   std::string place = "?";
-  if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "Sl", &ar))
+  if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "Sl", &ar)) {
+    // The frame routines' own wrapper is let finish, so the error it passes on names the script's place.
+    if (std::strcmp(ar.source, "=frame routine") == 0) return;
     place = std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+  }
   {
     std::lock_guard lock(g_watchMutex);
     if (g_stoppedScripts++ == 0) g_firstStopPlace = place;
