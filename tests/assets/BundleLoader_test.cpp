@@ -41,6 +41,8 @@ TEST_F(BundleLoaderThreads, FourDownloadsAtOnceTheFifthWhenOneEnds) {
   }
   EXPECT_EQ(queue_->RunningCount(), 4u);
   EXPECT_EQ(queue_->WaitingCount(), 1u);
+  EXPECT_EQ(loader_->TaskCount(), 5u);
+  EXPECT_EQ(loader_->SteppedCount(), 4u) << "a queued task is not stepped";
   ASSERT_EQ(events.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(events[i], "start " + server_.Url() + "/b" + std::to_string(i) + "?v=00" + std::to_string(i));
   ASSERT_TRUE(RunUntil([&] { return server_.InFlight() == 4; }));
@@ -62,6 +64,27 @@ TEST_F(BundleLoaderThreads, FourDownloadsAtOnceTheFifthWhenOneEnds) {
   EXPECT_TRUE(std::find_if(events.begin(), fifth, [](const std::string& e) { return e.rfind("finish", 0) == 0; }) != fifth);
   EXPECT_EQ(queue_->RunningCount(), 0u);
   EXPECT_EQ(loader_->TaskCount(), 0u);
+}
+
+// The transfer and the write go on between frames: no frame is stepped until the file is in the cache,
+// and the next frame sees the download done.
+TEST_F(BundleLoaderThreads, ADownloadRunsBetweenFramesAndEndsInTheNextOne) {
+  std::vector<std::uint8_t> body = MakeBundle("between", std::string(3u << 20, 'x'));
+  server_.Put("between", body);
+  InstallFileInfo({{"between", static_cast<std::int32_t>(body.size()), Md5Of(body)}});
+  auto wait = loader_->Update("between", Md5Of(body));
+  const std::string target = CacheFile("between-" + Md5Of(body));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(target) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_EQ(kestra_test::ReadAll(target), body);
+  EXPECT_TRUE(wait->keepWaiting()) << "the main thread has not looked yet";
+  // The writer marks itself finished just after the move.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Frames(1);
+  EXPECT_FALSE(wait->keepWaiting());
+  EXPECT_EQ(wait->Error(), "");
 }
 
 TEST_F(BundleLoaderThreads, UpdateOfALocalVersionMakesNoRequest) {
