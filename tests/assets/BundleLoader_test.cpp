@@ -87,6 +87,74 @@ TEST_F(BundleLoaderThreads, ADownloadRunsBetweenFramesAndEndsInTheNextOne) {
   EXPECT_EQ(wait->Error(), "");
 }
 
+// The figures of an update against a server that sends 300 kB a second, frames paced at 100 a second on
+// a clock that moves as real time does: the byte count and progress climb to the whole body, the speed is
+// measured again 0.05 s after a window without bytes and every 0.5 s once bytes come, and it is near the
+// server's rate.
+TEST_F(BundleLoaderThreads, ProgressSpeedAndBytesFollowAThrottledServer) {
+  constexpr std::size_t kRate = 300000;
+  const std::vector<std::uint8_t> body = MakeBundle("slow", std::string(2 * kRate, 's'));
+  server_.Put("slow", body);
+  server_.SetThrottle("slow", kRate);
+  InstallFileInfo({{"slow", static_cast<std::int32_t>(body.size()), Md5Of(body)}});
+  clock().set_step(0.01);
+  auto wait = loader_->Update("slow", Md5Of(body));
+
+  struct Sample {
+    double time;
+    float progress;
+    std::uint64_t speed, bytes;
+  };
+  std::vector<Sample> samples;
+  const auto start = std::chrono::steady_clock::now();
+  for (int frame = 1; wait->keepWaiting() && frame < 2000; ++frame) {
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * frame));
+    Frames(1);
+    samples.push_back({engine::Time::unscaledTime(), wait->Progress(), static_cast<std::uint64_t>(wait->DownloadSpeed()),
+                       static_cast<std::uint64_t>(wait->BytesDownloaded())});
+    EXPECT_EQ(wait->ContentLength(), 0);
+  }
+  ASSERT_FALSE(wait->keepWaiting());
+  EXPECT_EQ(wait->Error(), "");
+  ASSERT_GT(samples.size(), 100u) << "about two seconds of frames";
+
+  const Sample* previous = nullptr;
+  double lastChange = 0;
+  std::uint64_t lastSpeed = 0;
+  std::vector<std::uint64_t> speeds;
+  for (const Sample& s : samples) {
+    if (previous) {
+      EXPECT_GE(s.bytes, previous->bytes);
+      EXPECT_GE(s.progress, previous->progress);
+    }
+    EXPECT_LE(s.bytes, body.size());
+    EXPECT_NEAR(s.progress, static_cast<double>(s.bytes) / static_cast<double>(body.size()), 0.02);
+    if (s.speed != lastSpeed) {
+      // A new figure comes at the end of a window: 0.5 s after a figure that was not 0.
+      if (lastSpeed != 0) {
+        EXPECT_GE(s.time - lastChange, 0.5 - 0.011) << "at " << s.time;
+      }
+      lastChange = s.time;
+      lastSpeed = s.speed;
+      speeds.push_back(s.speed);
+    }
+    previous = &s;
+  }
+  EXPECT_EQ(samples.back().bytes, body.size());
+  EXPECT_FLOAT_EQ(samples.back().progress, 1.0f);
+  // Figures from whole windows while the body streams: about the server's rate.
+  ASSERT_GE(speeds.size(), 3u);
+  for (std::size_t i = 1; i + 1 < speeds.size(); ++i) {
+    EXPECT_GT(speeds[i], kRate / 2) << i;
+    EXPECT_LT(speeds[i], kRate * 2) << i;
+  }
+  // While the figure is 0 the window is 0.05 s: the first bytes give a figure within one such window.
+  const auto firstBytes = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.bytes > 0; });
+  const auto firstSpeed = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.speed > 0; });
+  ASSERT_NE(firstSpeed, samples.end());
+  EXPECT_LE(firstSpeed->time - firstBytes->time, 0.05 + 0.011);
+}
+
 TEST_F(BundleLoaderThreads, UpdateOfALocalVersionMakesNoRequest) {
   kestra_test::WriteAll(CacheFile("cached-aa11"), MakeBundle("cached"));
   ShipInPackage({{"shipped-bb22", MakeBundle("shipped")}});
