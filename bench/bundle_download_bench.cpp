@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Md5.h"
 #include "engine/web/HttpListen.h"
+#include "BenchEngine.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ std::string Md5(const std::string& s) {
 // The loopback server, an engine on the real clock, and the loader stepped at the start of every frame.
 class World {
  public:
-  World() {
+  World() : engine_("download-bench") {
     server_.set_keep_alive_max_count(1);
     server_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
       auto it = files_.find(req.matches[1]);
@@ -62,16 +64,6 @@ class World {
       res.set_content(it->second.data(), it->second.size(), "application/octet-stream");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
-    root_ = fs::temp_directory_path() / ("kestra-download-bench-" + std::to_string(::getpid()));
-    fs::create_directories(root_ / "persistent");
-    fs::create_directories(root_ / "package");
-    engine::Debug::SetConsoleOutput(false);
-    engine::EngineOptions options;
-    options.app.persistentDataPath = (root_ / "persistent").string();
-    options.app.streamingAssetsPath = (root_ / "package").string();
-    options.app.dataPath = options.app.streamingAssetsPath;
-    options.app.temporaryCachePath = (root_ / "tmp").string();
-    engine_ = std::make_unique<engine::Engine>(options);
     cache_ = std::make_unique<Kestra::BundleCacheStore>();
     queue_ = std::make_unique<Kestra::BundleDownloadQueue>();
     loader_ = std::make_unique<Kestra::BundleLoader>(*cache_, *queue_);
@@ -85,11 +77,8 @@ class World {
     loader_.reset();
     queue_.reset();
     cache_.reset();
-    engine_.reset();
     server_.stop();
     if (thread_.joinable()) thread_.join();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   // Files are added before the server starts, so its threads only read them.
@@ -101,7 +90,7 @@ class World {
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   Kestra::BundleLoader& loader() { return *loader_; }
   Kestra::BundleCacheStore& cache() { return *cache_; }
-  const fs::path& root() const { return root_; }
+  const fs::path& root() const { return engine_.root(); }
 
   // One frame, then the rest of its 1/60 s.
   void Frame() {
@@ -133,8 +122,7 @@ class World {
   std::thread thread_;
   int port_ = 0;
   std::map<std::string, std::string> files_;
-  fs::path root_;
-  std::unique_ptr<engine::Engine> engine_;
+  kestra_bench::BenchEngine engine_;
   std::unique_ptr<Kestra::BundleCacheStore> cache_;
   std::unique_ptr<Kestra::BundleDownloadQueue> queue_;
   std::unique_ptr<Kestra::BundleLoader> loader_;

@@ -19,6 +19,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "BenchEngine.h"
 
 namespace {
 
@@ -107,17 +108,7 @@ Release MakeRelease(int n) {
 // The loader, cache store and manager on an engine over a temporary folder with an empty cache.
 class ManagerWorld {
  public:
-  ManagerWorld() {
-    root_ = std::filesystem::temp_directory_path() / ("kestra-manifest-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root_ / "persistent");
-    std::filesystem::create_directories(root_ / "package");
-    engine::Debug::SetConsoleOutput(false);
-    engine::EngineOptions options;
-    options.app.persistentDataPath = (root_ / "persistent").string();
-    options.app.streamingAssetsPath = (root_ / "package").string();
-    options.app.dataPath = options.app.streamingAssetsPath;
-    options.app.temporaryCachePath = (root_ / "tmp").string();
-    engine_ = std::make_unique<engine::Engine>(options);
+  ManagerWorld() : engine_("manifest-bench") {
     cache_ = std::make_unique<Kestra::BundleCacheStore>();
     loader_ = std::make_unique<Kestra::BundleLoader>(*cache_, queue_);
     manager_ = std::make_unique<Kestra::AssetBundleManager>(*loader_);
@@ -127,15 +118,11 @@ class ManagerWorld {
     manager_.reset();
     loader_.reset();
     cache_.reset();
-    engine_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
   Kestra::AssetBundleManager& manager() { return *manager_; }
 
  private:
-  std::filesystem::path root_;
-  std::unique_ptr<engine::Engine> engine_;
+  kestra_bench::BenchEngine engine_;
   std::unique_ptr<Kestra::BundleCacheStore> cache_;
   Kestra::BundleDownloadQueue queue_;
   std::unique_ptr<Kestra::BundleLoader> loader_;

@@ -61,16 +61,16 @@ struct WebRequest::Transfer {
 namespace {
 
 struct State {
-  std::mutex mutex;  // the three lists
+  std::mutex mutex;  // the lists and the active requests
   std::vector<std::shared_ptr<WebRequest::Transfer>> toAdd;
   std::vector<std::shared_ptr<WebRequest::Transfer>> ended;
-  bool wakeAsked = false;
+  // Sent and not yet seen done. Under the lock, because the last owner of a request may let go of it on
+  // another thread (a download writer's thread), and its destructor leaves this map.
+  std::unordered_map<WebRequest::Transfer*, WebRequest*> active;
 
   CURLM* multi = nullptr;
   std::thread::id threadId;
   bool started = false;  // main thread
-  // Main thread: sent and not yet seen done.
-  std::unordered_map<WebRequest::Transfer*, WebRequest*> active;
 };
 
 void Run(State& s);
@@ -293,23 +293,20 @@ float WebRequest::progress() const {
   return std::min(1.0f, static_cast<float>(static_cast<double>(m_downloaded) / static_cast<double>(m_total)));
 }
 
-void WebRequest::SetChunkSink(ChunkSink sink) {
+// Before Send the request keeps the sink; after it the transfer does, under its lock.
+template <class Sink>
+void WebRequest::SetSink(Sink WebRequest::*mine, Sink Transfer::*theirs, Sink sink) {
   if (!m_transfer) {
-    m_sink = std::move(sink);
+    this->*mine = std::move(sink);
     return;
   }
   std::lock_guard lock(m_transfer->sinkMutex);
-  m_transfer->sink = std::move(sink);
+  (*m_transfer).*theirs = std::move(sink);
 }
 
-void WebRequest::SetEndSink(EndSink sink) {
-  if (!m_transfer) {
-    m_endSink = std::move(sink);
-    return;
-  }
-  std::lock_guard lock(m_transfer->sinkMutex);
-  m_transfer->endSink = std::move(sink);
-}
+void WebRequest::SetChunkSink(ChunkSink sink) { SetSink(&WebRequest::m_sink, &Transfer::sink, std::move(sink)); }
+
+void WebRequest::SetEndSink(EndSink sink) { SetSink(&WebRequest::m_endSink, &Transfer::endSink, std::move(sink)); }
 
 void WebRequest::Send() {
   if (m_sent) return;
@@ -354,10 +351,10 @@ void WebRequest::Send() {
   }
   m_transfer = t;
   State& s = GetState();
-  s.active.emplace(t.get(), this);
   StartThread(s);
   {
     std::lock_guard lock(s.mutex);
+    s.active.emplace(t.get(), this);
     s.toAdd.push_back(std::move(t));
   }
   Wake(s);
@@ -366,7 +363,10 @@ void WebRequest::Send() {
 void WebRequest::Cancel() {
   if (!m_transfer) return;
   State& s = GetState();
-  if (s.active.erase(m_transfer.get()) == 0) return;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.active.erase(m_transfer.get()) == 0) return;
+  }
   m_transfer->cancel.store(true, std::memory_order_release);
   {
     // Once this returns no sink call runs any more.
@@ -405,10 +405,8 @@ void WebRequest::Refresh(bool ended) {
 void WebRequests::Poll() {
   State& s = GetState();
   std::vector<std::shared_ptr<WebRequest::Transfer>> ended;
-  {
-    std::lock_guard lock(s.mutex);
-    ended.swap(s.ended);
-  }
+  std::lock_guard lock(s.mutex);
+  ended.swap(s.ended);
   for (auto& t : ended) {
     auto it = s.active.find(t.get());
     if (it == s.active.end()) continue;
@@ -419,6 +417,10 @@ void WebRequests::Poll() {
   for (auto& [t, r] : s.active) r->Refresh(false);
 }
 
-std::size_t WebRequests::ActiveCount() { return GetState().active.size(); }
+std::size_t WebRequests::ActiveCount() {
+  State& s = GetState();
+  std::lock_guard lock(s.mutex);
+  return s.active.size();
+}
 
 }  // namespace engine

@@ -79,6 +79,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // Takes what the transfer thread has seen so far; once it ended, the result.
   void Refresh(bool ended);
   void Cancel();
+  template <class Sink>
+  void SetSink(Sink WebRequest::*mine, Sink Transfer::*theirs, Sink sink);
 
   std::string m_url;
   std::string m_method;
