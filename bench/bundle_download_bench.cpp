@@ -3,6 +3,8 @@
 //   BM_BundleDownloadAgainstCurl: one 50 MB bundle into the cache; baseline: libcurl's own transfer time
 //     (CURLINFO_TOTAL_TIME) writing the body to a file. Target: ratio <= 1.5.
 //   BM_SmallBundlesAtFrameRate: 1,000 small bundles updated at once; reports the frames they took.
+//   BM_LoaderTickWithQueuedTasks: the loader's per-frame step with 0 and with 100,000 tasks waiting in the
+//     queue (no worker free): it should cost the same.
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
@@ -89,6 +91,7 @@ class World {
   }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   Kestra::BundleLoader& loader() { return *loader_; }
+  Kestra::BundleDownloadQueue& queue() { return *queue_; }
   Kestra::BundleCacheStore& cache() { return *cache_; }
   const fs::path& root() const { return engine_.root(); }
 
@@ -224,6 +227,18 @@ void BM_SmallBundlesAtFrameRate(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSmallBundles);
 }
 BENCHMARK(BM_SmallBundlesAtFrameRate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoaderTickWithQueuedTasks(benchmark::State& state) {
+  World world;
+  world.Listen();
+  world.queue().DownloadWorkerCount = 0;
+  std::vector<std::shared_ptr<Kestra::WaitUpdateAssetBundle>> waits;
+  for (int i = 0; i < state.range(0); ++i) waits.push_back(world.loader().Update("queued/" + std::to_string(i), "00"));
+  for (auto _ : state) world.loader().Step();
+  state.counters["queued"] = static_cast<double>(world.queue().WaitingCount());
+  state.counters["stepped"] = static_cast<double>(world.loader().SteppedCount());
+}
+BENCHMARK(BM_LoaderTickWithQueuedTasks)->Arg(0)->Arg(100000);
 
 }  // namespace
 
