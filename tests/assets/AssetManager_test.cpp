@@ -121,6 +121,14 @@ TEST_F(AssetManagerThreads, ErrorsSayWhatAndWhere) {
       {"a bundle the manifest does not list", async("no/such", "Hero", nullptr), "Load asset bundle no/such:Hero failed.",
        "AssetBundleManager", E,
        "The manifest does not list the bundle no/such. The bundle no/such is not record in the manifest."},
+      {"a synchronous load of a bundle the manifest does not list",
+       [] {
+         AssetManager::SetIgnoreHashCheck(true);
+         engine::Object* o = AssetManager::LoadObjectSync("no/such", "Hero");
+         AssetManager::SetIgnoreHashCheck(false);
+         return o ? "loaded" : "";
+       },
+       "", "AssetBundleManager", E, "The manifest does not list the bundle no/such. It is not in the cache or the package."},
       {"a cached file that went missing",
        async("remote/only", "Flag", nullptr, [&] { std::filesystem::remove(cached); }),
        "The asset at: " + server_.Url() + "/remote/only?v=" + AssetManager::GetBundleMd5("remote/only") +
