@@ -85,10 +85,12 @@ engine::Routine GameBoot::bootGame(std::string bundleName, std::string sceneName
   SetNewInterfaceActive(newInterfaceActive);
   co_await engine::EndOfFrame{};
 
-  // Manifest and file-info failures are not looked at here: the level load below reports what follows.
+  // A manifest failure is not looked at here: the level load below reports what follows. A file info that
+  // does not read is logged, so that it is seen as the failure it is.
   if (auto manifest = Kestra::AssetManager::LoadLocalManifest(kManifestName)) co_await manifest;
 
-  Kestra::AssetManager::LoadLocalBundleFileInfo();
+  if (const std::string error = Kestra::AssetManager::LoadLocalBundleFileInfo(); !error.empty())
+    engine::Debug::LogError("Load bundle file info error!" + error);
   Kestra::AssetManager::SetIgnoreHashCheck(true);
   auto level = Kestra::AssetManager::LoadLevel(bundleName, sceneName, engine::LoadSceneMode::Single, true);
   co_await level;

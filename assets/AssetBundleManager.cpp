@@ -17,6 +17,12 @@ Logger& Log() { return LogSystem::GetLogger("AssetBundleManager"); }
 
 std::string BaseName(const std::string& name) { return name.substr(0, name.find('.')); }
 
+// What a failed acquire's message starts with when the manifest does not list the bundle (its name is the
+// message's first argument).
+std::string NotListed(const engine::AssetBundleManifest* manifest, const std::string& name) {
+  return manifest && !manifest->HasAssetBundle(name) ? "The manifest does not list the bundle {0}. " : "";
+}
+
 }  // namespace
 
 float AssetBundleItem::UnusedBundleAutoReleaseTime = AssetBundleItem::kDefaultUnusedBundleAutoReleaseTime;
@@ -94,9 +100,31 @@ void AssetBundleManager::AddRef(const std::shared_ptr<AssetBundleItem>& item) {
 void AssetBundleManager::ReleaseItem(const std::shared_ptr<AssetBundleItem>& item) {
   if (item->m_refCount <= 0) return;
   --item->m_refCount;
-  if (IsResident(item->BundleName())) return;
-  // An item that already left the dictionary was unloaded; a loading one starts its timer when it ends.
-  if (item->m_refCount == 0 && !item->IsLoading() && InDictionary(item)) StartTimer(item);
+  // An item that already left the dictionary was unloaded; a loading one is looked at when it ends.
+  if (item->m_refCount == 0 && !item->IsLoading() && InDictionary(item)) Unused(item);
+}
+
+bool AssetBundleManager::Failed(const AssetBundleItem& item) {
+  if (!item.Error().empty()) return true;
+  for (const auto& dependency : item.m_dependencies)
+    if (dependency && !dependency->Error().empty()) return true;
+  return false;
+}
+
+void AssetBundleManager::Unused(const std::shared_ptr<AssetBundleItem>& item) {
+  if (Failed(*item)) {
+    // A failure is not kept for the release time: the next acquire asks again. The references this item
+    // took on its dependencies go back with it, so a failed dependency leaves too.
+    Erase(item);
+    if (engine::AssetBundle* bundle = item->m_bundle.Get()) bundle->Unload(false);
+    item->m_bundle.Reset();
+    const auto dependencies = std::move(item->m_dependencies);
+    item->m_dependencies.clear();
+    for (const auto& dependency : dependencies)
+      if (dependency) ReleaseItem(dependency);
+    return;
+  }
+  if (!IsResident(item->BundleName())) StartTimer(item);
 }
 
 void AssetBundleManager::StartTimer(const std::shared_ptr<AssetBundleItem>& item) {
@@ -131,8 +159,7 @@ std::string AssetBundleManager::RemapVariant(const std::string& name) const {
   const std::string base = BaseName(name);
   int bestRank = kUnrankedVariant + 1;
   std::string best;
-  for (const std::string& candidate : manifest->GetAllAssetBundlesWithVariant()) {
-    if (BaseName(candidate) != base) continue;
+  for (const std::string& candidate : manifest->GetVariantsOf(base)) {
     const std::size_t dot = candidate.find('.');
     std::string variant = dot == std::string::npos ? std::string() : candidate.substr(dot + 1);
     if (const std::size_t second = variant.find('.'); second != std::string::npos) variant.resize(second);
@@ -161,7 +188,7 @@ bool AssetBundleManager::BeginAcquire(const std::string& name, const char* calle
   }
   hash = GetMd5(name);
   if (!m_loader.IgnoreHashCheck && hash.empty()) {
-    Log().LogError("The bundle {0} is not record in the manifest.", name);
+    Log().LogError(NotListed(Manifest(), name) + "The bundle {0} is not record in the manifest.", name);
     return false;
   }
   return true;
@@ -173,7 +200,7 @@ std::shared_ptr<AssetBundleItem> AssetBundleManager::AcquireAsync(const std::str
   if (!BeginAcquire(name, "AcquireAsync", held, hash)) return held;
   auto wait = m_loader.LoadOrDownload(name, hash);
   if (!wait || !wait->Error().empty()) {
-    Log().LogError("Load bundle {0} with hash {1} is failed.", name, hash);
+    Log().LogError(NotListed(Manifest(), name) + "Load bundle {0} with hash {1} is failed.", name, hash);
     return nullptr;
   }
   auto item = std::make_shared<AssetBundleItem>(this, name);
@@ -205,7 +232,11 @@ std::shared_ptr<AssetBundleItem> AssetBundleManager::AcquireSync(const std::stri
   std::string hash;
   if (!BeginAcquire(name, "AcquireSync", held, hash)) return held;
   engine::AssetBundle* bundle = m_loader.LoadSync(name, hash);
-  if (!bundle) return nullptr;
+  if (!bundle) {
+    // Not being there is no error of its own here; not being in the release is.
+    if (!Manifest()->HasAssetBundle(name)) Log().LogError(NotListed(Manifest(), name) + "It is not in the cache or the package.", name);
+    return nullptr;
+  }
   auto item = std::make_shared<AssetBundleItem>(this, name);
   item->m_bundle = engine::Ref<engine::AssetBundle>(bundle);
   Insert(item);
@@ -303,7 +334,7 @@ void AssetBundleManager::AfterLoad(const std::shared_ptr<AssetBundleItem>& item)
     item->m_bundle.Reset();
     return;
   }
-  if (item->m_refCount == 0 && !IsResident(item->BundleName())) StartTimer(item);
+  if (item->m_refCount == 0) Unused(item);
 }
 
 void AssetBundleManager::FinishLoads() {
@@ -370,9 +401,13 @@ std::string AssetBundleManager::GetMd5(const std::string& name) const {
 
 int AssetBundleManager::GetSize(const std::string& name) const { return m_fileInfo ? m_fileInfo->GetSize(name) : 0; }
 
-void AssetBundleManager::SetFileInfo(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return;
-  if (auto info = BundleFileInfo::FromBytes(bytes)) m_fileInfo = std::move(info);
+bool AssetBundleManager::SetFileInfo(std::span<const std::uint8_t> bytes, std::string* error) {
+  if (error) error->clear();
+  if (bytes.empty()) return true;
+  auto info = BundleFileInfo::FromBytes(bytes, error);
+  if (!info) return false;
+  m_fileInfo = std::move(info);
+  return true;
 }
 
 void AssetBundleManager::AddResidentPrefix(const std::string& prefix) { m_residentPrefixes.insert(prefix); }

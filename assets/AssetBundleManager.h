@@ -5,7 +5,8 @@
 //
 // Counts: every acquire adds one reference to the item and one to each of its dependencies; every release
 // gives one back and never goes below 0. An item whose count reaches 0 starts its release timer, or, while
-// its bundle is still loading, starts it when the load ends. An item that left the dictionary while it was
+// its bundle is still loading, starts it when the load ends. A failed item (its own load or a dependency's)
+// leaves the dictionary when its count reaches 0, so that a retry makes a new request. An item that left the dictionary while it was
 // loading (unloaded at once, or dropped for a missing dependency) has its bundle unloaded when the load
 // ends, unless the name was loaded again meanwhile.
 #include <cstdint>
@@ -117,7 +118,9 @@ class AssetBundleManager {
   std::string GetMd5(const std::string& name) const;
   int GetSize(const std::string& name) const;
   const BundleFileInfo* FileInfo() const { return m_fileInfo.get(); }
-  void SetFileInfo(std::span<const std::uint8_t> bytes);
+  // Installs the file info read from the bytes; empty bytes are ignored. Bytes that do not read leave the
+  // current file info as it is and give false, with the reason in *error.
+  bool SetFileInfo(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
   void ClearFileInfo() { m_fileInfo.reset(); }
 
   // Bundles whose names start with a resident prefix stay loaded when their count reaches 0.
@@ -143,6 +146,10 @@ class AssetBundleManager {
   bool InDictionary(const std::shared_ptr<AssetBundleItem>& item) const;
   void AddRef(const std::shared_ptr<AssetBundleItem>& item);
   void ReleaseItem(const std::shared_ptr<AssetBundleItem>& item);
+  // An item in the dictionary whose count reached 0: a failed one (itself or a dependency) leaves at
+  // once, a loaded one starts its release timer unless it is resident.
+  void Unused(const std::shared_ptr<AssetBundleItem>& item);
+  static bool Failed(const AssetBundleItem& item);
   void StartTimer(const std::shared_ptr<AssetBundleItem>& item);
   void OnTimer(const std::shared_ptr<AssetBundleItem>& item);
   bool IsResident(const std::string& name) const;

@@ -186,10 +186,12 @@ void AssetManager::LoadBundleFileInfo(CompleteDelegate complete) {
   });
 }
 
-void AssetManager::LoadLocalBundleFileInfo() {
+std::string AssetManager::LoadLocalBundleFileInfo() {
   State& s = S();
   std::vector<std::uint8_t> bytes = s.cache.LoadFileInfoBytes();
-  s.manager.SetFileInfo(bytes);
+  std::string error;
+  s.manager.SetFileInfo(bytes, &error);
+  return error;
 }
 
 // ---- Updates ----
@@ -300,6 +302,7 @@ engine::Object* AssetManager::LoadObjectSync(const std::string& bundleName, cons
   if (!item) return nullptr;
   engine::Object* obj = nullptr;
   if (engine::AssetBundle* bundle = item->Bundle()) obj = bundle->LoadAsset(assetName, type);
+  if (!obj) WarnAssetNotInBundle(bundleName, assetName, type);
   s.manager.Release(bundleName);
   return obj;
 }

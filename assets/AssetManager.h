@@ -82,7 +82,8 @@ class AssetManager {
   static std::shared_ptr<WaitLoadBundleFileInfo> LoadBundleFileInfo();
   static void LoadBundleFileInfo(CompleteDelegate complete);
   // Reads the file info from the cache folder, else the package, and installs it when there is one.
-  static void LoadLocalBundleFileInfo();
+  // "" when the file info was installed (or there is none); else why it does not read.
+  static std::string LoadLocalBundleFileInfo();
 
   // ---- Updates ----
   // The version the file info records.

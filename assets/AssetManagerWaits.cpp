@@ -6,6 +6,7 @@
 #include "assets/BundleCacheStore.h"
 #include "assets/AssetManager.h"
 #include "core/Format.h"
+#include "core/Logging.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Time.h"
 
@@ -26,6 +27,14 @@ void GiveBack(AssetBundleManager* manager, const std::weak_ptr<AssetBundleItem>&
   if (manager) manager->Release(item.lock());
 }
 }  // namespace
+
+void WarnAssetNotInBundle(const std::string& bundleName, const std::string& assetName, const engine::TypeInfo* type) {
+  const Logger& log = LogSystem::GetLogger(AssetManager::kLoggerName);
+  if (type)
+    log.LogWarning("The asset {0} of type {1} is not in the bundle {2}", assetName, type->name, bundleName);
+  else
+    log.LogWarning("The asset {0} is not in the bundle {1}", assetName, bundleName);
+}
 
 // ---- WaitLoadObjectFromBundle ----
 
@@ -70,7 +79,10 @@ bool WaitLoadObjectFromBundle::keepWaiting() {
   if (!m_request || !m_request->isDone()) return true;
   ReleaseBundle();
   // A bundle without that asset, or with it under another type, is a failure, not an empty success.
-  if (!m_request->asset()) m_error = Format(AssetManager::kLoadBundleFailed, m_bundleName, m_assetName);
+  if (!m_request->asset()) {
+    WarnAssetNotInBundle(m_bundleName, m_assetName, m_type);
+    m_error = Format(AssetManager::kLoadBundleFailed, m_bundleName, m_assetName);
+  }
   return false;
 }
 
@@ -298,7 +310,7 @@ bool WaitLoadBundleFileInfo::keepWaiting() {
     m_error = AssetManager::kFileInfoEmpty;
     return false;
   }
-  m_manager->SetFileInfo(bytes);
+  m_manager->SetFileInfo(bytes, &m_error);
   return false;
 }
 

@@ -23,6 +23,9 @@ class AssetBundleItem;
 class AssetBundleManager;
 class BundleCacheStore;
 
+// The warning of a load that found its bundle but not the asset in it (of that type, when one is given).
+void WarnAssetNotInBundle(const std::string& bundleName, const std::string& assetName, const engine::TypeInfo* type);
+
 class WaitLoadAsset : public engine::CustomYieldInstruction {
  public:
   // Empty on success (and while the work runs).

@@ -16,6 +16,7 @@ void BundleDownloadQueue::Add(const std::shared_ptr<BundleDownloadTask>& task) {
 void BundleDownloadQueue::StartTask(const std::shared_ptr<BundleDownloadTask>& task) {
   task->Start();
   m_running.push_back(task);
+  if (m_startHook) m_startHook(task);
   DownloadStartEvent.Invoke(task->Url());
 }
 

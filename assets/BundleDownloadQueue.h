@@ -1,6 +1,7 @@
 #pragma once
 // Limits how many bundle downloads run at once; the others wait in arrival order.
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -21,6 +22,9 @@ class BundleDownloadQueue {
   // Called by a task whose download ended: frees its worker and starts the oldest waiting tasks.
   void Finish(BundleDownloadTask* task);
 
+  // Told of every task the queue starts (the loader steps only started tasks).
+  void SetStartHook(std::function<void(const std::shared_ptr<BundleDownloadTask>&)> hook) { m_startHook = std::move(hook); }
+
   std::size_t RunningCount() const { return m_running.size(); }
   std::size_t WaitingCount() const { return m_waiting.size(); }
 
@@ -29,6 +33,7 @@ class BundleDownloadQueue {
 
   std::deque<std::shared_ptr<BundleDownloadTask>> m_waiting;
   std::list<std::shared_ptr<BundleDownloadTask>> m_running;
+  std::function<void(const std::shared_ptr<BundleDownloadTask>&)> m_startHook;
 };
 
 }  // namespace Kestra

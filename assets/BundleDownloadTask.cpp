@@ -1,5 +1,7 @@
 #include "assets/BundleDownloadTask.h"
 
+#include <filesystem>
+
 #include "assets/BundleCacheStore.h"
 #include "assets/BundleDownloadQueue.h"
 #include "assets/DownloadFileWriter.h"
@@ -142,10 +144,16 @@ bool BundleDownloadTask::Step() {
     m_bundle = engine::Ref<engine::AssetBundle>(m_load->assetBundle());
     m_load.reset();
     if (!m_bundle) {
-      // A broken cached file is dropped so that the next request downloads it again.
-      if (m_loadInCache) m_cache.DeletePath(m_loadPath);
-      m_error = m_hash.empty() ? "The asset at: " + Url() + " in cache is not an asset bundle."
-                               : "The asset at: " + Url() + " with hash " + m_hash + " in cache is not an asset bundle.";
+      std::error_code ec;
+      const std::string what = m_hash.empty() ? "The asset at: " + Url() : "The asset at: " + Url() + " with hash " + m_hash;
+      if (m_loadInCache && !std::filesystem::exists(m_loadPath, ec)) {
+        // Gone between finding and opening it (deleted from outside): nothing to drop, nothing broken.
+        m_error = what + " is missing from the cache: " + m_loadPath;
+      } else {
+        // A broken cached file is dropped so that the next request downloads it again.
+        if (m_loadInCache) m_cache.DeletePath(m_loadPath);
+        m_error = what + " in cache is not an asset bundle.";
+      }
     }
   }
   if (!m_error.empty()) return false;

@@ -46,8 +46,6 @@ constexpr std::int32_t kMajorVersion = 1;
 constexpr std::int32_t kMinorVersion = 0;
 constexpr int kMaxLengthPrefixBytes = 5;
 constexpr std::size_t kMinElementBytes = 5;
-// A string record of a few characters, the commonest id holder; sizes the id table up front.
-constexpr std::size_t kMinStringRecordBytes = 24;
 
 constexpr std::string_view kNameMember = "bundleName";
 constexpr std::string_view kSizeMember = "size";
@@ -159,19 +157,39 @@ struct Record {
 };
 
 struct Target {
-  enum Kind : std::uint8_t { String, Record } kind;
+  enum Kind : std::uint8_t { String, Record, None } kind;
   std::uint32_t index;
 };
 
-// Object ids to their records: open addressing, since a release holds tens of thousands of ids.
+// Object ids to their records. A formatter numbers its objects 1, 2, 3, ..., so ids up to a bound that the
+// stream's size gives (every object takes bytes) live in a table indexed by id, grown as they come; other
+// ids go to an open-addressing table.
 class IdTable {
  public:
-  void Reserve(std::size_t n) {
-    std::size_t cap = 16;
-    while (cap < 2 * n) cap *= 2;
-    if (cap > m_slots.size()) Rehash(cap);
-  }
+  explicit IdTable(std::size_t streamBytes)
+      : m_denseLimit(std::min<std::size_t>(static_cast<std::size_t>(INT32_MAX), streamBytes / kMinElementBytes + 64)) {}
+
   bool Insert(std::int32_t id, Target target) {
+    if (id > 0 && static_cast<std::size_t>(id) < m_denseLimit) {
+      const auto i = static_cast<std::size_t>(id);
+      if (i >= m_dense.size())
+        m_dense.resize(std::min(m_denseLimit, std::max<std::size_t>(i + 1, 2 * m_dense.size())), {Target::None, 0});
+      if (m_dense[i].kind != Target::None) return false;
+      m_dense[i] = target;
+      return true;
+    }
+    return InsertSparse(id, target);
+  }
+  const Target* Find(std::int32_t id) const {
+    if (id > 0 && static_cast<std::size_t>(id) < m_denseLimit) {
+      const auto i = static_cast<std::size_t>(id);
+      return i < m_dense.size() && m_dense[i].kind != Target::None ? &m_dense[i] : nullptr;
+    }
+    return FindSparse(id);
+  }
+
+ private:
+  bool InsertSparse(std::int32_t id, Target target) {
     if (2 * (m_count + 1) > m_slots.size()) Rehash(std::max<std::size_t>(16, 2 * m_slots.size()));
     Slot& s = Probe(id);
     if (s.used) return false;
@@ -179,13 +197,12 @@ class IdTable {
     ++m_count;
     return true;
   }
-  const Target* Find(std::int32_t id) const {
+  const Target* FindSparse(std::int32_t id) const {
     if (m_slots.empty()) return nullptr;
     const Slot& s = const_cast<IdTable*>(this)->Probe(id);
     return s.used ? &s.target : nullptr;
   }
 
- private:
   struct Slot {
     std::int32_t id;
     Target target;
@@ -203,17 +220,18 @@ class IdTable {
     for (const Slot& s : old)
       if (s.used) Probe(s.id) = s;
   }
+  std::size_t m_denseLimit;
+  std::vector<Target> m_dense;
   std::vector<Slot> m_slots;
   std::size_t m_count = 0;
 };
 
 class Reader {
  public:
-  explicit Reader(std::span<const std::uint8_t> data) : m_in(data) {}
+  explicit Reader(std::span<const std::uint8_t> data) : m_in(data), m_ids(data.size()) {}
 
   void Run(std::vector<BundleFileInfo::Data>& out) {
     ReadHeader();
-    m_ids.Reserve(m_in.Remaining() / kMinStringRecordBytes);
     for (;;) {
       const std::uint8_t tag = m_in.U8();
       switch (tag) {

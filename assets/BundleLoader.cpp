@@ -25,18 +25,60 @@ bool Refused(const std::string& name, const std::string& hash) {
 
 }  // namespace
 
-BundleLoader::BundleLoader(BundleCacheStore& cache, BundleDownloadQueue& queue) : m_cache(cache), m_queue(queue) {}
+BundleLoader::BundleLoader(BundleCacheStore& cache, BundleDownloadQueue& queue) : m_cache(cache), m_queue(queue) {
+  m_queue.SetStartHook([this](const std::shared_ptr<BundleDownloadTask>& task) {
+    if (m_numbers.contains(task.get())) m_stepped.push_back(task);
+  });
+}
+
+BundleLoader::~BundleLoader() { m_queue.SetStartHook(nullptr); }
+
+void BundleLoader::Add(const std::shared_ptr<BundleDownloadTask>& task) {
+  const std::uint64_t number = m_nextNumber++;
+  m_tasks.emplace(number, task);
+  m_numbers.emplace(task.get(), number);
+  m_byName.emplace(task->BundleName(), number);
+}
+
+void BundleLoader::Forget(BundleDownloadTask* task) {
+  auto it = m_numbers.find(task);
+  if (it == m_numbers.end()) return;
+  const std::uint64_t number = it->second;
+  m_numbers.erase(it);
+  auto [first, last] = m_byName.equal_range(task->BundleName());
+  for (auto n = first; n != last; ++n) {
+    if (n->second == number) {
+      m_byName.erase(n);
+      break;
+    }
+  }
+  m_tasks.erase(number);
+}
 
 std::shared_ptr<BundleDownloadTask> BundleLoader::FindTask(const std::string& name, const std::string& hash) const {
-  for (const auto& task : m_tasks)
-    if (task->BundleName() == name && task->Hash() == hash) return task;
-  return nullptr;
+  // The earliest started task of that name and hash.
+  std::shared_ptr<BundleDownloadTask> found;
+  std::uint64_t foundNumber = 0;
+  auto [first, last] = m_byName.equal_range(name);
+  for (auto it = first; it != last; ++it) {
+    const auto& task = m_tasks.at(it->second);
+    if (task->Hash() != hash || (found && it->second > foundNumber)) continue;
+    found = task;
+    foundNumber = it->second;
+  }
+  return found;
 }
 
 std::shared_ptr<BundleDownloadTask> BundleLoader::FindTask(const std::string& name) const {
-  for (const auto& task : m_tasks)
-    if (task->BundleName() == name) return task;
-  return nullptr;
+  std::shared_ptr<BundleDownloadTask> found;
+  std::uint64_t foundNumber = 0;
+  auto [first, last] = m_byName.equal_range(name);
+  for (auto it = first; it != last; ++it) {
+    if (found && it->second > foundNumber) continue;
+    found = m_tasks.at(it->second);
+    foundNumber = it->second;
+  }
+  return found;
 }
 
 std::shared_ptr<BundleDownloadTask> BundleLoader::StartDownload(const std::string& name, const std::string& hash,
@@ -50,7 +92,7 @@ std::shared_ptr<BundleDownloadTask> BundleLoader::StartDownload(const std::strin
     }
   }
   auto task = std::make_shared<BundleDownloadTask>(m_cache, name, hash, downloadOnly, size, std::move(md5));
-  m_tasks.push_back(task);
+  Add(task);
   m_queue.Add(task);
   return task;
 }
@@ -63,7 +105,8 @@ std::shared_ptr<WaitBundleTask> BundleLoader::Open(const std::string& name, cons
                                    : m_cache.OpenAsync(name, hash, any, &path, &inCache);
   if (!load) return nullptr;
   auto task = std::make_shared<BundleDownloadTask>(m_cache, name, hash, std::move(load), std::move(path), inCache);
-  m_tasks.push_back(task);
+  Add(task);
+  m_stepped.push_back(task);
   return std::make_shared<WaitBundleTask>(task);
 }
 
@@ -131,19 +174,21 @@ bool BundleLoader::IsDownloading(const std::string& name, const std::string& has
 }
 
 void BundleLoader::Step() {
-  for (auto it = m_tasks.begin(); it != m_tasks.end();) {
+  // A task that ends here may start a waiting one, which joins the end of the list and is stepped too.
+  for (auto it = m_stepped.begin(); it != m_stepped.end();) {
     // Held, so a task that a callback drops from elsewhere finishes its step.
     const std::shared_ptr<BundleDownloadTask> task = *it;
     if (task->Step()) {
       ++it;
     } else {
-      it = m_tasks.erase(it);
+      it = m_stepped.erase(it);
+      Forget(task.get());
     }
   }
 }
 
 void BundleLoader::MarkAllDownloadOnly() {
-  for (const auto& task : m_tasks)
+  for (const auto& [number, task] : m_tasks)
     if (task->InQueue()) task->SetDownloadOnly(true);
 }
 

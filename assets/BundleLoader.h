@@ -1,10 +1,13 @@
 #pragma once
 // Decides for each bundle request whether it opens from the cache folder, from the package, or is
-// downloaded first, and steps the running tasks once a frame (main thread).
+// downloaded first, and steps the running tasks once a frame (main thread). Tasks still waiting in the
+// download queue are not stepped: the queue hands them over when it starts them.
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "assets/BundleDownloadQueue.h"
 #include "assets/BundleDownloadTask.h"
@@ -26,6 +29,9 @@ class BundleLoader {
   static constexpr const char* kInvalidNameError = "Bundle name is invalid";
 
   BundleLoader(BundleCacheStore& cache, BundleDownloadQueue& queue);
+  ~BundleLoader();
+  BundleLoader(const BundleLoader&) = delete;
+  BundleLoader& operator=(const BundleLoader&) = delete;
 
   // Accept any local version of a bundle instead of the recorded hash.
   bool IgnoreHashCheck = false;
@@ -59,6 +65,8 @@ class BundleLoader {
   void MarkAllDownloadOnly();
 
   std::size_t TaskCount() const { return m_tasks.size(); }
+  // Tasks that the per-frame step looks at (opening, or downloading).
+  std::size_t SteppedCount() const { return m_stepped.size(); }
   BundleCacheStore& Cache() { return m_cache; }
   BundleDownloadQueue& Queue() { return m_queue; }
 
@@ -67,11 +75,19 @@ class BundleLoader {
   std::shared_ptr<BundleDownloadTask> FindTask(const std::string& name) const;
   std::shared_ptr<BundleDownloadTask> StartDownload(const std::string& name, const std::string& hash, bool downloadOnly);
   std::shared_ptr<WaitBundleTask> Open(const std::string& name, const std::string& hash, bool any);
+  void Add(const std::shared_ptr<BundleDownloadTask>& task);
+  void Forget(BundleDownloadTask* task);
 
   BundleCacheStore& m_cache;
   BundleDownloadQueue& m_queue;
   std::function<const BundleFileInfo*()> m_fileInfo;
-  std::list<std::shared_ptr<BundleDownloadTask>> m_tasks;
+  // Every task by its start number (start order), the start numbers by bundle name, and the tasks that
+  // can make progress.
+  std::map<std::uint64_t, std::shared_ptr<BundleDownloadTask>> m_tasks;
+  std::unordered_map<const BundleDownloadTask*, std::uint64_t> m_numbers;
+  std::unordered_multimap<std::string, std::uint64_t> m_byName;
+  std::list<std::shared_ptr<BundleDownloadTask>> m_stepped;
+  std::uint64_t m_nextNumber = 0;
 };
 
 }  // namespace Kestra

@@ -90,7 +90,9 @@ DownloadFileWriter::DownloadFileWriter(std::string bundleName, std::string targe
 }
 
 DownloadFileWriter::~DownloadFileWriter() {
-  if (m_request) m_request->SetChunkSink(nullptr);
+  if (!m_request) return;
+  m_request->SetChunkSink(nullptr);
+  m_request->SetEndSink(nullptr);
 }
 
 void DownloadFileWriter::StartWorker() { DownloadWriterWorker::Get().Start(); }
@@ -99,6 +101,7 @@ void DownloadFileWriter::SetRequest(std::shared_ptr<engine::WebRequest> request)
   m_request = std::move(request);
   if (!m_request) return;
   m_request->SetChunkSink([this](const std::uint8_t* data, std::size_t size) { OnChunk(data, size); });
+  m_request->SetEndSink([this](bool succeeded) { OnEnd(succeeded); });
   DownloadWriterWorker::Get().Add(shared_from_this());
 }
 
@@ -117,7 +120,15 @@ void DownloadFileWriter::Observe() {
   if (!m_request || !m_request->isDone()) return;
   m_request->SetChunkSink(nullptr);
   const long code = m_request->responseCode();
-  if (m_request->isNetworkError() || code < 1 || code > 399) {
+  QueueFinish(!m_request->isNetworkError() && code >= 1 && code <= 399);
+}
+
+void DownloadFileWriter::OnEnd(bool succeeded) { QueueFinish(succeeded); }
+
+void DownloadFileWriter::QueueFinish(bool succeeded) {
+  // Whichever comes first, the transfer thread's end or the main thread's look, decides.
+  if (m_ended.exchange(true, std::memory_order_acq_rel)) return;
+  if (!succeeded) {
     Abort();
     m_finished.store(true, std::memory_order_release);
     return;

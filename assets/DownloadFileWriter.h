@@ -1,10 +1,11 @@
 #pragma once
-// Puts one downloaded bundle into the cache. The main thread hands the body over chunk by chunk as it
+// Puts one downloaded bundle into the cache. The transfer thread hands the body over chunk by chunk as it
 // arrives; the one background writer thread appends it to "<target>.temp" and hashes it meanwhile, so the
-// download, the write and the md5 overlap. Once the request is done the writer is queued to finish: the
-// thread checks the file's size and md5 against the file info, moves it over the target and deletes the
-// bundle's other versions. Every file error becomes the writer's error; the thread goes on with the
-// others. The finished flag and the error text are read by the main thread on later frames.
+// download, the write and the md5 overlap. Once the transfer has ended the writer is queued to finish (by
+// the transfer thread, so that no frame is waited for): the writer thread checks the file's size and md5
+// against the file info, moves it over the target and deletes the bundle's other versions. Every file
+// error becomes the writer's error; the thread goes on with the others. The finished flag and the error
+// text are read by the main thread on later frames.
 #include <atomic>
 #include <cstdint>
 #include <fstream>
@@ -63,6 +64,9 @@ class DownloadFileWriter : public std::enable_shared_from_this<DownloadFileWrite
  private:
   friend class DownloadWriterWorker;
   void OnChunk(const std::uint8_t* data, std::size_t size);
+  // On the transfer thread, once the transfer ended.
+  void OnEnd(bool succeeded);
+  void QueueFinish(bool succeeded);
   // On the writer thread: writes what has arrived; true once the writer is done with.
   bool Pump();
   void FinishWrite();
@@ -91,6 +95,7 @@ class DownloadFileWriter : public std::enable_shared_from_this<DownloadFileWrite
 
   std::atomic<int> m_state{kIdle};
   std::atomic<bool> m_finished{false};
+  std::atomic<bool> m_ended{false};  // the transfer's end was taken
 };
 
 }  // namespace Kestra

@@ -94,7 +94,9 @@ bool AssetBundleManifest::Read(const std::string& text, std::string& error) {
     return false;
   }
   std::vector<Record> records;
-  std::map<std::string, size_t> index;
+  std::unordered_map<std::string, size_t> index;
+  records.reserve(j["bundles"].size());
+  index.reserve(j["bundles"].size());
   for (const Json& b : j["bundles"]) {
     Record r;
     if (!b.is_object() || !b.contains("name") || !b["name"].is_string() || b["name"].get<std::string>().empty()) {
@@ -137,7 +139,20 @@ bool AssetBundleManifest::Read(const std::string& text, std::string& error) {
   }
   records_ = std::move(records);
   index_ = std::move(index);
+  variants_.clear();
+  for (const Record& r : records_) IndexVariant(r.name);
   return true;
+}
+
+void AssetBundleManifest::IndexVariant(const std::string& name) {
+  const size_t dot = name.find('.');
+  if (dot != std::string::npos) variants_[name.substr(0, dot)].push_back(name);
+}
+
+const std::vector<std::string>& AssetBundleManifest::GetVariantsOf(const std::string& baseName) const {
+  static const std::vector<std::string> kNone;
+  auto it = variants_.find(baseName);
+  return it == variants_.end() ? kNone : it->second;
 }
 
 std::string AssetBundleManifest::Write() const {
@@ -154,6 +169,7 @@ void AssetBundleManifest::Add(Record r) {
     return;
   }
   index_[r.name] = records_.size();
+  IndexVariant(r.name);
   records_.push_back(std::move(r));
 }
 

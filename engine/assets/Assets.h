@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -103,19 +104,26 @@ class AssetBundleManifest : public Object {
 
   std::vector<std::string> GetAllAssetBundles() const;
   std::vector<std::string> GetAllAssetBundlesWithVariant() const;
+  // The bundles with a variant whose base name (the part before the first ".") is baseName, in manifest
+  // order; from an index kept with the records, so a lookup does not scan the manifest.
+  const std::vector<std::string>& GetVariantsOf(const std::string& baseName) const;
   std::vector<std::string> GetDirectDependencies(const std::string& bundle) const;
   // Every bundle reached through dependencies, depth first in build order, each once, never the bundle itself.
   std::vector<std::string> GetAllDependencies(const std::string& bundle) const;
+  bool HasAssetBundle(const std::string& bundle) const { return Find(bundle) != nullptr; }
   // The content hash as hex text; "" for an unknown bundle.
   std::string GetAssetBundleHash(const std::string& bundle) const;
   uint32_t GetAssetBundleCrc(const std::string& bundle) const;
 
  private:
   const Record* Find(const std::string& bundle) const;
+  void IndexVariant(const std::string& name);
   std::vector<Record> records_;
-  std::map<std::string, size_t> index_;
+  std::unordered_map<std::string, size_t> index_;
+  std::unordered_map<std::string, std::vector<std::string>> variants_;
 };
 
-constexpr size_t kMaxManifestBundles = 1u << 16;
+// The most bundles a manifest may list (docs/bundle-format.md); the bundle builder refuses more.
+constexpr size_t kMaxManifestBundles = 1u << 22;
 
 }  // namespace engine

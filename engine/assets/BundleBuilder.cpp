@@ -229,6 +229,12 @@ AssetKind KindForFile(const std::string& path) {
   return AssetKind::Text;
 }
 
+std::string CheckBundleCount(size_t count) {
+  if (count <= kMaxManifestBundles) return {};
+  return "the build lists " + std::to_string(count) + " bundles; a manifest holds at most " +
+         std::to_string(kMaxManifestBundles);
+}
+
 BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
   Build b{opt, {}, {}};
   std::ifstream in(opt.buildFile);
@@ -247,6 +253,10 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
   }
   if (!doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_array()) {
     b.Error(opt.buildFile + ": not a JSON object with a \"bundles\" list");
+    return b.result;
+  }
+  if (const std::string tooMany = CheckBundleCount(doc["bundles"].size()); !tooMany.empty()) {
+    b.Error(opt.buildFile + ": " + tooMany);
     return b.result;
   }
   b.root = opt.contentRoot.empty() ? fs::path(opt.buildFile).parent_path() : fs::path(opt.contentRoot);

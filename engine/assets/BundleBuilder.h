@@ -52,6 +52,10 @@ constexpr const char* kPackageBundleFolder = "AssetBundle";
 
 BundleBuildResult BuildBundles(const BundleBuildOptions& options);
 
+// The manifest reader takes at most kMaxManifestBundles; a build that lists more is refused at build time
+// rather than by the game. "" when the count is fine, else the reason.
+std::string CheckBundleCount(size_t count);
+
 // The kind a content file gets from its name when the build file names none.
 AssetKind KindForFile(const std::string& path);
 

@@ -1,7 +1,9 @@
 #pragma once
-// Asynchronous HTTP requests. Every request runs on one shared non-blocking transfer set that
-// WebRequests::Poll() advances; the player loop polls once a frame, so no request ever blocks a frame.
-// All calls, and every chunk-sink call, happen on the polling thread.
+// Asynchronous HTTP requests. Every request runs on one shared transfer thread, so a transfer goes at the
+// network's speed whatever the frame rate. What the main thread sees of a request (done, error, code, bytes)
+// changes only in WebRequests::Poll(), which the player loop calls once a frame; all calls but SetChunkSink,
+// SetEndSink and an Abort from inside a sink are for the main thread. The chunk and end sinks run on the
+// transfer thread.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +19,11 @@ class WebRequests;
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
  public:
-  // Receives the body chunk by chunk in place of the in-memory copy.
+  // Receives the body chunk by chunk in place of the in-memory copy; runs on the transfer thread.
   using ChunkSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+  // Called once on the transfer thread when the transfer has ended, after the last chunk and before the main
+  // thread sees the request done: true when the body arrived whole with a code from 1 to 399.
+  using EndSink = std::function<void(bool succeeded)>;
 
   static constexpr const char* kAbortedError = "Request aborted";
 
@@ -33,10 +38,11 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   WebRequest(const WebRequest&) = delete;
   WebRequest& operator=(const WebRequest&) = delete;
 
-  // Options; they take effect at Send().
-  void SetChunkSink(ChunkSink sink) { m_sink = std::move(sink); }
+  // Set before Send(); after it, only clearing (null) is meant: no sink call runs once it returns.
+  void SetChunkSink(ChunkSink sink);
+  void SetEndSink(EndSink sink);
   // Ends the request with a network error when fewer than minBytesPerSecond x seconds bytes
-  // arrive within `seconds` (0 turns it off); checked on every Poll, waiting for the reply included.
+  // arrive within `seconds` (0 turns it off), waiting for the reply included. Takes effect at Send().
   void SetStallTimeout(long seconds, long minBytesPerSecond = 1) {
     m_stallSeconds = seconds;
     m_stallBytesPerSecond = minBytesPerSecond;
@@ -44,7 +50,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
   // Starts the transfer; a second call does nothing.
   void Send();
-  // Stops the transfer; the request is then done with the error kAbortedError.
+  // Stops the transfer; the request is then done with the error kAbortedError. From inside a sink (on the
+  // transfer thread) it only asks for the stop, and the request is seen done at a later Poll().
   void Abort();
 
   const std::string& url() const { return m_url; }
@@ -64,44 +71,41 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   const std::vector<std::uint8_t>& data() const { return m_data; }
   std::string text() const { return std::string(m_data.begin(), m_data.end()); }
 
+  struct Transfer;  // the part the transfer thread works on
+
  private:
   friend class WebRequests;
   WebRequest(std::string url, std::string method);
-  static std::size_t OnWrite(char* ptr, std::size_t size, std::size_t nmemb, void* self);
-  void Finish(int curlCode);
-  void Detach();
-  void UpdateInfo();
-  bool Stalled(std::chrono::steady_clock::time_point now);
+  // Takes what the transfer thread has seen so far; once it ended, the result.
+  void Refresh(bool ended);
+  void Cancel();
+  template <class Sink>
+  void SetSink(Sink WebRequest::*mine, Sink Transfer::*theirs, Sink sink);
 
   std::string m_url;
   std::string m_method;
   std::string m_body;
   std::string m_contentType;
   ChunkSink m_sink;
+  EndSink m_endSink;
   long m_stallSeconds = 0;
   long m_stallBytesPerSecond = 1;
 
-  void* m_easy = nullptr;
-  void* m_headers = nullptr;
-  char m_errorBuffer[256] = {};
+  std::shared_ptr<Transfer> m_transfer;
   bool m_sent = false;
   bool m_done = false;
-  bool m_abortRequested = false;
   std::string m_error;
-  std::string m_sinkError;
   long m_responseCode = 0;
   std::uint64_t m_downloaded = 0;
   std::int64_t m_total = -1;
-  std::chrono::steady_clock::time_point m_stallWindowStart;
-  std::uint64_t m_stallWindowBytes = 0;
   std::vector<std::uint8_t> m_data;
 };
 
 class WebRequests {
  public:
-  // Advances every running request without waiting and completes the finished ones.
+  // Hands the requests that ended since the last call to the main thread, and the progress of the others.
   static void Poll();
-  // Requests sent and not yet done.
+  // Requests sent and not yet seen done.
   static std::size_t ActiveCount();
 };
 

@@ -206,6 +206,40 @@ TEST_F(AssetBundleManagerThreads, AFailedDependencyFailsTheReadyItem) {
   EXPECT_NE(ready, hero);
 }
 
+// A failed download is not served again: once its last reference goes the item leaves, and the retry asks
+// the server again (which now serves). The same for a bundle whose dependency failed.
+TEST_F(AssetBundleManagerThreads, AFailedBundleLeavesWithItsLastReferenceAndARetryAsksAgain) {
+  AddBundle("flaky", {}, "server");
+  AddBundle("common", {});
+  AddBundle("flakydep", {}, "server");
+  AddBundle("top", {"common", "flakydep"});
+  Install();
+  server_.SetFault("flaky", BundleServer::Fault::NotFoundOnce);
+  server_.SetFault("flakydep", BundleServer::Fault::NotFoundOnce);
+  for (const std::string name : {"flaky", "top"}) {
+    SCOPED_TRACE(name);
+    auto first = manager_->AcquireAsync(name);
+    ASSERT_TRUE(first);
+    std::shared_ptr<AssetBundleItem> ready;
+    ASSERT_TRUE(RunUntil([&] { return (ready = manager_->GetReadyItem(name)) != nullptr; }));
+    EXPECT_EQ(ready->Error(), "404");
+    EXPECT_TRUE(manager_->Release(first));
+    EXPECT_EQ(manager_->Find(name), nullptr) << "no release time for a failure";
+    EXPECT_EQ(manager_->Find("flakydep"), nullptr);
+
+    auto retry = manager_->AcquireAsync(name);
+    ASSERT_TRUE(retry);
+    EXPECT_NE(retry, first);
+    ASSERT_TRUE(RunUntil([&] { return (ready = manager_->GetReadyItem(name)) != nullptr; }));
+    EXPECT_EQ(ready->Error(), "");
+    EXPECT_EQ(ready, retry);
+    EXPECT_TRUE(ready->Bundle());
+  }
+  EXPECT_EQ(server_.Count("flaky"), 2);
+  EXPECT_EQ(server_.Count("flakydep"), 2);
+  EXPECT_EQ(Refs("common"), 1) << "the failed top gave its reference back, the retry holds one";
+}
+
 TEST_F(AssetBundleManagerThreads, AcquireFailuresAndSyncAcquire) {
   AddBundle("common", {});
   AddBundle("hero", {"common", "gone"});

@@ -79,6 +79,92 @@ TEST_F(AssetManagerThreads, LoadsFromADownloadedBundleThroughARoutine) {
   EXPECT_TRUE(AssetManager::IsVersionCached("remote/only"));
 }
 
+// Each failure says what failed and where: the load's error stays the system's text, and the log names the
+// bundle and the asset.
+TEST_F(AssetManagerThreads, ErrorsSayWhatAndWhere) {
+  Boot();
+  // A cached copy of remote/only, for the case whose file goes missing.
+  auto fetched = AssetManager::LoadObject("remote/only", "Flag");
+  ASSERT_TRUE(Wait(fetched));
+  ASSERT_EQ(fetched->Error(), "");
+  ASSERT_TRUE(AssetManager::UnloadAsseBundleImmediate("remote/only"));
+  const std::string cached = AssetManager::CachePath() + "/remote/only-" + AssetManager::GetBundleMd5("remote/only");
+  ASSERT_TRUE(std::filesystem::exists(cached));
+
+  struct Case {
+    const char* name;
+    std::function<std::string()> load;  // the load's error
+    std::string error;
+    const char* module;
+    Kestra::LogSeverity severity;
+    std::string logged;
+  };
+  const auto async = [this](const std::string& bundle, const std::string& asset, const engine::TypeInfo* type,
+                            std::function<void()> after = nullptr) {
+    return [=, this] {
+      auto wait = AssetManager::LoadObject(bundle, asset, type);
+      if (after) after();
+      EXPECT_TRUE(Wait(wait));
+      EXPECT_EQ(wait->GetObject(), nullptr);
+      return wait->Error();
+    };
+  };
+  const auto W = Kestra::LogSeverity::Warning;
+  const auto E = Kestra::LogSeverity::Error;
+  const std::vector<Case> cases = {
+      {"an asset not in its bundle", async("chars/hero", "Nobody", nullptr), "Load asset bundle chars/hero:Nobody failed.",
+       "AssetManager", W, "The asset Nobody is not in the bundle chars/hero"},
+      {"an asset of another type", async("chars/hero", "Hero", TextType()), "Load asset bundle chars/hero:Hero failed.",
+       "AssetManager", W, "The asset Hero of type TextAsset is not in the bundle chars/hero"},
+      {"a synchronous load of an asset not in its bundle",
+       [] { return AssetManager::LoadObjectSync("chars/hero", "Nobody") ? "loaded" : ""; }, "", "AssetManager", W,
+       "The asset Nobody is not in the bundle chars/hero"},
+      {"a bundle the manifest does not list", async("no/such", "Hero", nullptr), "Load asset bundle no/such:Hero failed.",
+       "AssetBundleManager", E,
+       "The manifest does not list the bundle no/such. The bundle no/such is not record in the manifest."},
+      {"a synchronous load of a bundle the manifest does not list",
+       [] {
+         AssetManager::SetIgnoreHashCheck(true);
+         engine::Object* o = AssetManager::LoadObjectSync("no/such", "Hero");
+         AssetManager::SetIgnoreHashCheck(false);
+         return o ? "loaded" : "";
+       },
+       "", "AssetBundleManager", E, "The manifest does not list the bundle no/such. It is not in the cache or the package."},
+      {"a cached file that went missing",
+       async("remote/only", "Flag", nullptr, [&] { std::filesystem::remove(cached); }),
+       "The asset at: " + server_.Url() + "/remote/only?v=" + AssetManager::GetBundleMd5("remote/only") +
+           " with hash " + AssetManager::GetBundleMd5("remote/only") + " is missing from the cache: " + cached,
+       nullptr, W, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kestra_test::ScopedLogItemCapture logs;
+    EXPECT_EQ(c.load(), c.error);
+    if (c.module) {
+      EXPECT_EQ(logs->Count(c.module, c.severity, c.logged), 1);
+    }
+    for (const auto& item : logs->items()) EXPECT_EQ(item.Message.find("not an asset bundle"), std::string::npos);
+  }
+}
+
+// A download that failed (a 404) is not served again from the manager: a retry right after it makes a new
+// request, which the server now answers.
+TEST_F(AssetManagerThreads, ARetryAfterAFailedDownloadAsksTheServerAgain) {
+  Boot();
+  server_.SetFault("remote/only", BundleServer::Fault::NotFoundOnce);
+  auto failed = AssetManager::LoadObject("remote/only", "Flag");
+  ASSERT_TRUE(Wait(failed));
+  EXPECT_EQ(failed->Error(), "404");
+  EXPECT_EQ(failed->GetObject(), nullptr);
+  EXPECT_EQ(server_.Count("remote/only"), 1);
+
+  auto retry = AssetManager::LoadObject("remote/only", "Flag");
+  ASSERT_TRUE(Wait(retry));
+  EXPECT_EQ(retry->Error(), "");
+  ASSERT_NE(retry->GetObject<engine::GameObject>(), nullptr);
+  EXPECT_EQ(server_.Count("remote/only"), 2);
+}
+
 // A missing bundle, a missing asset and a wrong type: the error text and a null object, in both forms.
 TEST_F(AssetManagerThreads, FailedLoadsGiveTheErrorAndNull) {
   Boot();
@@ -143,6 +229,32 @@ TEST_F(AssetManagerThreads, BundleFileInfoUpdatesFromTheServer) {
   AssetManager::LoadBundleFileInfo([&](const std::string& e) { error = e; });
   ASSERT_TRUE(RunUntil([&] { return error != "unset"; }));
   EXPECT_EQ(error, "Load from cache error!File info data is empty!");
+}
+
+// A file info that does not read is reported to the caller of each way in, and the file info already
+// installed stays.
+TEST_F(AssetManagerThreads, AFileInfoThatDoesNotReadIsReported) {
+  Boot();
+  const int size = static_cast<int>(Built("levels/field")->size);
+  ASSERT_EQ(AssetManager::GetBundleSize("levels/field"), size);
+  server_.Put("file_info.txt", std::string("not a file info"));
+  std::string error = "unset";
+  AssetManager::LoadBundleFileInfo([&](const std::string& e) { error = e; });
+  ASSERT_TRUE(RunUntil([&] { return error != "unset"; }));
+  EXPECT_EQ(error.rfind("BundleFileInfo error!", 0), 0u) << error;
+  EXPECT_EQ(AssetManager::GetBundleSize("levels/field"), size) << "the installed one stays";
+
+  // The broken file is now the cached one, which the local read takes first.
+  const std::string local = AssetManager::LoadLocalBundleFileInfo();
+  EXPECT_EQ(local.rfind("BundleFileInfo error!", 0), 0u) << local;
+  std::string direct;
+  const std::string bytes("\x00garbage", 8);
+  EXPECT_FALSE(AssetManager::BundleManager().SetFileInfo(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &direct));
+  EXPECT_FALSE(direct.empty());
+  EXPECT_TRUE(AssetManager::BundleManager().SetFileInfo({}, &direct)) << "no bytes: nothing to install";
+  EXPECT_EQ(direct, "");
+  EXPECT_EQ(AssetManager::GetBundleSize("levels/field"), size);
 }
 
 // Updates bring a version into the cache with progress figures; a version already local needs no request.
@@ -243,7 +355,9 @@ TEST_F(AssetManagerThreads, DisposeWhileLoadsRun) {
   EXPECT_FALSE(held->keepWaiting());
   EXPECT_EQ(held->Error(), "AssetManager Disposed");
   EXPECT_EQ(held->GetObject(), nullptr);
-  EXPECT_FALSE(local->keepWaiting());
+  // The download reaches the server without waiting for a frame, so the local load may still be pending
+  // (it ends as disposed) or already past its bundle (its asset request ends it at the next frame).
+  EXPECT_TRUE(RunUntil([&] { return !local->keepWaiting(); }, std::chrono::seconds(1)));
   // The download goes on into the cache, but no bundle waits for it any more.
   ASSERT_TRUE(Wait(disposed));
   EXPECT_EQ(AssetManager::ABCount(), 0);

@@ -41,6 +41,8 @@ TEST_F(BundleLoaderThreads, FourDownloadsAtOnceTheFifthWhenOneEnds) {
   }
   EXPECT_EQ(queue_->RunningCount(), 4u);
   EXPECT_EQ(queue_->WaitingCount(), 1u);
+  EXPECT_EQ(loader_->TaskCount(), 5u);
+  EXPECT_EQ(loader_->SteppedCount(), 4u) << "a queued task is not stepped";
   ASSERT_EQ(events.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(events[i], "start " + server_.Url() + "/b" + std::to_string(i) + "?v=00" + std::to_string(i));
   ASSERT_TRUE(RunUntil([&] { return server_.InFlight() == 4; }));
@@ -62,6 +64,95 @@ TEST_F(BundleLoaderThreads, FourDownloadsAtOnceTheFifthWhenOneEnds) {
   EXPECT_TRUE(std::find_if(events.begin(), fifth, [](const std::string& e) { return e.rfind("finish", 0) == 0; }) != fifth);
   EXPECT_EQ(queue_->RunningCount(), 0u);
   EXPECT_EQ(loader_->TaskCount(), 0u);
+}
+
+// The transfer and the write go on between frames: no frame is stepped until the file is in the cache,
+// and the next frame sees the download done.
+TEST_F(BundleLoaderThreads, ADownloadRunsBetweenFramesAndEndsInTheNextOne) {
+  std::vector<std::uint8_t> body = MakeBundle("between", std::string(3u << 20, 'x'));
+  server_.Put("between", body);
+  InstallFileInfo({{"between", static_cast<std::int32_t>(body.size()), Md5Of(body)}});
+  auto wait = loader_->Update("between", Md5Of(body));
+  const std::string target = CacheFile("between-" + Md5Of(body));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(target) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_EQ(kestra_test::ReadAll(target), body);
+  EXPECT_TRUE(wait->keepWaiting()) << "the main thread has not looked yet";
+  // The writer marks itself finished just after the move.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Frames(1);
+  EXPECT_FALSE(wait->keepWaiting());
+  EXPECT_EQ(wait->Error(), "");
+}
+
+// The figures of an update against a server that sends 300 kB a second, frames paced at 100 a second on
+// a clock that moves as real time does: the byte count and progress climb to the whole body, the speed is
+// measured again 0.05 s after a window without bytes and every 0.5 s once bytes come, and it is near the
+// server's rate.
+TEST_F(BundleLoaderThreads, ProgressSpeedAndBytesFollowAThrottledServer) {
+  constexpr std::size_t kRate = 300000;
+  const std::vector<std::uint8_t> body = MakeBundle("slow", std::string(2 * kRate, 's'));
+  server_.Put("slow", body);
+  server_.SetThrottle("slow", kRate);
+  InstallFileInfo({{"slow", static_cast<std::int32_t>(body.size()), Md5Of(body)}});
+  clock().set_step(0.01);
+  auto wait = loader_->Update("slow", Md5Of(body));
+
+  struct Sample {
+    double time;
+    float progress;
+    std::uint64_t speed, bytes;
+  };
+  std::vector<Sample> samples;
+  const auto start = std::chrono::steady_clock::now();
+  for (int frame = 1; wait->keepWaiting() && frame < 2000; ++frame) {
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * frame));
+    Frames(1);
+    samples.push_back({engine::Time::unscaledTime(), wait->Progress(), static_cast<std::uint64_t>(wait->DownloadSpeed()),
+                       static_cast<std::uint64_t>(wait->BytesDownloaded())});
+    EXPECT_EQ(wait->ContentLength(), 0);
+  }
+  ASSERT_FALSE(wait->keepWaiting());
+  EXPECT_EQ(wait->Error(), "");
+  ASSERT_GT(samples.size(), 100u) << "about two seconds of frames";
+
+  const Sample* previous = nullptr;
+  double lastChange = 0;
+  std::uint64_t lastSpeed = 0;
+  std::vector<std::uint64_t> speeds;
+  for (const Sample& s : samples) {
+    if (previous) {
+      EXPECT_GE(s.bytes, previous->bytes);
+      EXPECT_GE(s.progress, previous->progress);
+    }
+    EXPECT_LE(s.bytes, body.size());
+    EXPECT_NEAR(s.progress, static_cast<double>(s.bytes) / static_cast<double>(body.size()), 0.02);
+    if (s.speed != lastSpeed) {
+      // A new figure comes at the end of a window: 0.5 s after a figure that was not 0.
+      if (lastSpeed != 0) {
+        EXPECT_GE(s.time - lastChange, 0.5 - 0.011) << "at " << s.time;
+      }
+      lastChange = s.time;
+      lastSpeed = s.speed;
+      speeds.push_back(s.speed);
+    }
+    previous = &s;
+  }
+  EXPECT_EQ(samples.back().bytes, body.size());
+  EXPECT_FLOAT_EQ(samples.back().progress, 1.0f);
+  // Figures from whole windows while the body streams: about the server's rate.
+  ASSERT_GE(speeds.size(), 3u);
+  for (std::size_t i = 1; i + 1 < speeds.size(); ++i) {
+    EXPECT_GT(speeds[i], kRate / 2) << i;
+    EXPECT_LT(speeds[i], kRate * 2) << i;
+  }
+  // While the figure is 0 the window is 0.05 s: the first bytes give a figure within one such window.
+  const auto firstBytes = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.bytes > 0; });
+  const auto firstSpeed = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.speed > 0; });
+  ASSERT_NE(firstSpeed, samples.end());
+  EXPECT_LE(firstSpeed->time - firstBytes->time, 0.05 + 0.011);
 }
 
 TEST_F(BundleLoaderThreads, UpdateOfALocalVersionMakesNoRequest) {

@@ -235,7 +235,10 @@ TEST_F(StreamingAssetsTest, ExpansionFilesWithAndWithoutTheirConfiguration) {
   EXPECT_EQ(ObbController::GetFileSize(T::Patch), 7);
   EXPECT_EQ(ObbController::GetInstallSize(T::Patch), 9);
   EXPECT_EQ(ObbController::GetFileMd5(T::Patch), "p5");
-  EXPECT_EQ(ObbController::GetDownloadUrl(T::Main), ObbController::GetDownloadUrl(T::Patch));
+  EXPECT_EQ(ObbController::GetDownloadUrl(T::Main), "http://files.example/obb");
+  EXPECT_EQ(ObbController::GetDownloadUrl(T::Patch), "http://files.example/obb");
+  ObbController::SetDownloadUrl("http://mirror.example/files");
+  EXPECT_EQ(ObbController::GetDownloadUrl(T::Main), "http://mirror.example/files") << "the address set last";
 
   Put("ObbConfig.txt", R"({"versionCode": "not a number"})");
   Reset();

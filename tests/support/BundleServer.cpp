@@ -4,6 +4,7 @@
 #define CPPHTTPLIB_THREAD_POOL_COUNT 16
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -27,10 +28,18 @@ BundleServer::BundleServer() : server_(std::make_unique<httplib::Server>()) {
     std::vector<std::uint8_t> body;
     Fault fault = Fault::None;
     bool found = false;
+    std::size_t throttle = 0;
     {
       std::lock_guard lock(mutex_);
       seen_[path].push_back(req.has_param("v") ? req.get_param_value("v") : std::string());
-      if (auto it = faults_.find(path); it != faults_.end()) fault = it->second;
+      if (auto it = faults_.find(path); it != faults_.end()) {
+        fault = it->second;
+        if (fault == Fault::NotFoundOnce) {
+          fault = Fault::NotFound;
+          faults_.erase(it);
+        }
+      }
+      if (auto it = throttles_.find(path); it != throttles_.end()) throttle = it->second;
       if (auto it = files_.find(path); it != files_.end()) {
         body = it->second;
         found = true;
@@ -67,6 +76,21 @@ BundleServer::BundleServer() : server_(std::make_unique<httplib::Server>()) {
                                });
       return;
     }
+    if (throttle > 0) {
+      const std::size_t piece = std::max<std::size_t>(1, throttle / 20);
+      res.set_content_provider(shared->size(), "application/octet-stream",
+                               [this, shared, piece](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset > 0) {
+                                   const auto end = std::chrono::steady_clock::now() + 50ms;
+                                   while (!stopping_ && std::chrono::steady_clock::now() < end)
+                                     std::this_thread::sleep_for(5ms);
+                                   if (stopping_) return false;
+                                 }
+                                 const std::size_t n = std::min(piece, shared->size() - offset);
+                                 return sink.write(reinterpret_cast<const char*>(shared->data()) + offset, n);
+                               });
+      return;
+    }
     res.set_content(reinterpret_cast<const char*>(shared->data()), shared->size(), "application/octet-stream");
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
@@ -93,6 +117,11 @@ void BundleServer::SetFault(const std::string& path, Fault fault) {
   faults_[path] = fault;
   // A new hold holds again after an earlier Release().
   if (fault == Fault::Hold) release_ = false;
+}
+
+void BundleServer::SetThrottle(const std::string& path, std::size_t bytesPerSecond) {
+  std::lock_guard lock(mutex_);
+  throttles_[path] = bytesPerSecond;
 }
 
 void BundleServer::Release() {

@@ -25,6 +25,7 @@ class BundleServer {
     Truncated,    // promises the whole length, sends half and closes
     Stall,        // sends a few bytes, then nothing until the server stops
     Hold,         // answers normally once Release() was called (after this fault was set)
+    NotFoundOnce, // 404 for the next request, then served as without a fault
   };
 
   BundleServer();
@@ -42,6 +43,9 @@ class BundleServer {
   void SetFault(const std::string& path, Fault fault);
   // Lets held requests answer.
   void Release();
+  // Sends the body of that path at about this many bytes a second (0: as fast as it goes), in pieces of
+  // a twentieth of a second.
+  void SetThrottle(const std::string& path, std::size_t bytesPerSecond);
 
   // Requests seen for a path, and their "v" query values in order.
   int Count(const std::string& path) const;
@@ -63,6 +67,7 @@ class BundleServer {
   std::atomic<int> inFlight_{0};
   std::map<std::string, std::vector<std::uint8_t>> files_;
   std::map<std::string, Fault> faults_;
+  std::map<std::string, std::size_t> throttles_;
   std::map<std::string, std::vector<std::string>> seen_;
 };
 

@@ -216,6 +216,8 @@ TEST_F(AssetBundleTest, ManifestListsBundlesVariantsAndDependencies) {
   EXPECT_EQ(m->GetAllAssetBundles(),
             (std::vector<std::string>{"common", "lua", "chars.hd", "chars.sd", "scenes/arena"}));
   EXPECT_EQ(m->GetAllAssetBundlesWithVariant(), (std::vector<std::string>{"chars.hd", "chars.sd"}));
+  EXPECT_EQ(m->GetVariantsOf("chars"), (std::vector<std::string>{"chars.hd", "chars.sd"}));
+  EXPECT_TRUE(m->GetVariantsOf("common").empty());
   EXPECT_EQ(m->GetDirectDependencies("scenes/arena"), std::vector<std::string>{"chars.hd"});
   EXPECT_EQ(m->GetAllDependencies("scenes/arena"), (std::vector<std::string>{"chars.hd", "common"}));
   EXPECT_TRUE(m->GetAllDependencies("common").empty());
@@ -225,6 +227,11 @@ TEST_F(AssetBundleTest, ManifestListsBundlesVariantsAndDependencies) {
   EXPECT_EQ(m->GetAssetBundleCrc("lua"), built_.bundles[1].crc);
   // The recorded CRC is the one LoadFromFile checks.
   EXPECT_NE(AssetBundle::LoadFromFile(Path("lua"), m->GetAssetBundleCrc("lua")), nullptr);
+
+  m->Add({"chars.ld", "", 0, {}});
+  m->Add({"chars.hd", "", 0, {}});
+  EXPECT_EQ(m->GetVariantsOf("chars"), (std::vector<std::string>{"chars.hd", "chars.sd", "chars.ld"}))
+      << "an added variant joins the index once, a replaced one keeps its place";
 }
 
 TEST_F(AssetBundleTest, ManifestDependenciesSurviveCyclesAndLongChains) {
@@ -245,6 +252,21 @@ TEST_F(AssetBundleTest, ManifestDependenciesSurviveCyclesAndLongChains) {
     engine::AssetBundleManifest bm;
     EXPECT_FALSE(bm.Read(bad, error)) << bad;
   }
+}
+
+// A release of 100,000 bundles reads; the builder refuses a build over the reader's limit.
+TEST_F(AssetBundleTest, ManifestLimitIsFarAboveAHundredThousandBundles) {
+  engine::AssetBundleManifest big;
+  for (int i = 0; i < 100000; ++i) big.Add({"b" + std::to_string(i), "h", 0, {}});
+  engine::AssetBundleManifest read;
+  std::string error;
+  ASSERT_TRUE(read.Read(big.Write(), error)) << error;
+  EXPECT_EQ(read.GetAllAssetBundles().size(), 100000u);
+  EXPECT_EQ(read.GetAssetBundleHash("b99999"), "h");
+
+  EXPECT_EQ(engine::CheckBundleCount(engine::kMaxManifestBundles), "");
+  EXPECT_EQ(engine::CheckBundleCount(engine::kMaxManifestBundles + 1),
+            "the build lists 4194305 bundles; a manifest holds at most 4194304");
 }
 
 TEST_F(AssetBundleTest, AsyncLoadsCompleteOnALaterFrame) {

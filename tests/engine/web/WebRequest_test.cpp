@@ -254,6 +254,48 @@ TEST_F(WebRequestThreads, ChunkSinkGetsTheWholeBody) {
   EXPECT_EQ(r->downloadedBytes(), size);
 }
 
+// The transfer runs on its own: with no poll at all the body arrives and the end sink is told; the main
+// thread sees the request done only at its next poll.
+TEST_F(WebRequestThreads, TransfersRunWithoutPollsAndEndAtTheNextPoll) {
+  const std::size_t size = 2000000;
+  auto r = WebRequest::Get(Url("/big/" + std::to_string(size)));
+  std::atomic<int> ends{0};
+  std::atomic<bool> succeeded{false};
+  std::atomic<std::size_t> received{0};
+  const auto mainThread = std::this_thread::get_id();
+  std::atomic<bool> offMain{true};
+  r->SetChunkSink([&](const std::uint8_t*, std::size_t n) {
+    received += n;
+    if (std::this_thread::get_id() == mainThread) offMain = false;
+  });
+  r->SetEndSink([&](bool ok) {
+    succeeded = ok;
+    ++ends;
+  });
+  r->Send();
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (ends == 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(ends, 1);
+  EXPECT_TRUE(succeeded);
+  EXPECT_EQ(received, size);
+  EXPECT_TRUE(offMain) << "sinks run on the transfer thread";
+  EXPECT_FALSE(r->isDone()) << "not before the main thread's poll";
+  EXPECT_EQ(r->downloadedBytes(), 0u);
+  WebRequests::Poll();
+  EXPECT_TRUE(r->isDone());
+  EXPECT_EQ(r->downloadedBytes(), size);
+  EXPECT_EQ(r->responseCode(), 200);
+  EXPECT_FALSE(r->isNetworkError()) << r->error();
+  EXPECT_EQ(ends, 1);
+
+  // A failed request tells its end sink so.
+  auto missing = WebRequest::Get(Url("/missing"));
+  std::atomic<int> failedEnds{0};
+  missing->SetEndSink([&](bool ok) { failedEnds += ok ? 100 : 1; });
+  Run(missing);
+  EXPECT_EQ(failedEnds, 1);
+}
+
 TEST_F(WebRequestThreads, SeveralRequestsAtOnce) {
   std::vector<std::shared_ptr<WebRequest>> requests;
   for (std::size_t i = 0; i < 8; ++i) {
