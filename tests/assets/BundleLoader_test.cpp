@@ -93,7 +93,8 @@ TEST_F(BundleLoaderThreads, ADownloadRunsBetweenFramesAndEndsInTheNextOne) {
 // server's rate.
 TEST_F(BundleLoaderThreads, ProgressSpeedAndBytesFollowAThrottledServer) {
   constexpr std::size_t kRate = 300000;
-  const std::vector<std::uint8_t> body = MakeBundle("slow", std::string(2 * kRate, 's'));
+  // Four seconds of body, so that a loaded machine whose frames fall behind still sees several windows.
+  const std::vector<std::uint8_t> body = MakeBundle("slow", std::string(4 * kRate, 's'));
   server_.Put("slow", body);
   server_.SetThrottle("slow", kRate);
   InstallFileInfo({{"slow", static_cast<std::int32_t>(body.size()), Md5Of(body)}});
@@ -116,7 +117,7 @@ TEST_F(BundleLoaderThreads, ProgressSpeedAndBytesFollowAThrottledServer) {
   }
   ASSERT_FALSE(wait->keepWaiting());
   EXPECT_EQ(wait->Error(), "");
-  ASSERT_GT(samples.size(), 100u) << "about two seconds of frames";
+  ASSERT_GT(samples.size(), 100u) << "about four seconds of frames";
 
   const Sample* previous = nullptr;
   double lastChange = 0;

@@ -174,9 +174,12 @@ void RunAccount::Observe() {
                            std::to_string(engine::Time::frameCount()));
   }
   if (!gameRun_) return;
+  // What succeeded is seen before the errors are taken, so that a failure names the stage under way.
+  if (!failed_) ObserveStages(boot);
   TakeErrors();
-  if (failed_) return;
+}
 
+void RunAccount::ObserveStages(Velk::GameBoot* boot) {
   if (boot && !seen_.logo) {
     seen_.logo = true;
     engine::GameObject* widgetObject = engine::GameObject::Find(Velk::GameBoot::kLogoWidgetPath);

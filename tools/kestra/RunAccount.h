@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace Velk {
+class GameBoot;
+}
+
 namespace kestra_host {
 
 class RunAccount {
@@ -34,6 +38,7 @@ class RunAccount {
   void Started();
   // Called after every frame's updates: the host's own stages.
   void Observe();
+  void ObserveStages(Velk::GameBoot* boot);
 
   // The scripts' reports.
   int Begin();
