@@ -1,0 +1,5 @@
+Velk.ResourceManagerFunction.LoadGameObjectByAssetBundleName('chars/heroes', 'NoSuchHero', function(hero)
+  Velk.ResourceManagerFunction.LoadGameObjectByAssetBundleName('no/such', 'Thing', function(thing)
+    error('the end of the case')
+  end, 1)
+end, 1)
