@@ -46,20 +46,23 @@ class RestartMemoryTest : public kestra_test::GameBootWorld {
 TEST_F(RestartMemoryTest, RestartsHoldNothingMoreAfterTheFirst) {
   eng().scenes().LoadNow("Boot", engine::LoadSceneMode::Single);
   ASSERT_TRUE(MainRan());
+  constexpr int kRestarts = 50;
+  // Reserved ahead: this list grows a record each restart and is counted too, so its doublings would read
+  // as growth of the run.
   std::vector<Held> after;
-  for (int run = 0; run < 50; ++run) {
+  after.reserve(kRestarts);
+  for (int run = 0; run < kRestarts; ++run) {
     ASSERT_NO_FATAL_FAILURE(Restart());
     after.push_back(Now());
   }
   std::string seen;
   for (const Held& h : after)
     seen += std::to_string(h.allocations) + "/" + std::to_string(h.bytes) + "/" + std::to_string(h.objects) + " ";
-  // Bytes: one small record a restart still grows a list somewhere (its doublings show, 48 to 768 bytes);
-  // a text asset or a manifest kept at each restart would be hundreds of bytes and an object each.
-  EXPECT_LT(after.back().bytes - after[1].bytes, 64 * static_cast<long long>(after.size()))
-      << "allocations/bytes/objects: " << seen;
+  // From the second restart on: in the first two the frame's GUI record lists (two, swapped each frame,
+  // reused) reach the size of the overlay's longest frame and keep it.
   for (std::size_t i = 2; i < after.size(); ++i) {
     EXPECT_LE(after[i].allocations, after[1].allocations) << "restart " << i + 1 << "; allocations/bytes/objects: " << seen;
+    EXPECT_LE(after[i].bytes, after[1].bytes) << "restart " << i + 1 << "; allocations/bytes/objects: " << seen;
     EXPECT_LE(after[i].objects, after[1].objects) << "restart " << i + 1 << "; allocations/bytes/objects: " << seen;
   }
 }
