@@ -263,46 +263,14 @@ Collider::~Collider() { PhysicsWorld::Get().Unregister(this); }
 Bounds Collider::bounds() const { return PhysicsWorld::Get().BoundsOf(this); }
 void Collider::ShapeChanged() { PhysicsWorld::Get().MarkDirty(this); }
 
-void BoxCollider::set_center(Vector3 c) {
-  center_ = c;
-  ShapeChanged();
-}
-void BoxCollider::set_size(Vector3 s) {
-  size_ = s;
-  ShapeChanged();
-}
 std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(Vector3 scale) const {
   return std::make_unique<btBoxShape>(ToBt(glm::abs(size_) * scale * 0.5f));
 }
 
-void SphereCollider::set_center(Vector3 c) {
-  center_ = c;
-  ShapeChanged();
-}
-void SphereCollider::set_radius(float r) {
-  radius_ = r;
-  ShapeChanged();
-}
 std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(Vector3 scale) const {
   return std::make_unique<btSphereShape>(std::fabs(radius_) * std::max({scale.x, scale.y, scale.z}));
 }
 
-void CapsuleCollider::set_center(Vector3 c) {
-  center_ = c;
-  ShapeChanged();
-}
-void CapsuleCollider::set_radius(float r) {
-  radius_ = r;
-  ShapeChanged();
-}
-void CapsuleCollider::set_height(float h) {
-  height_ = h;
-  ShapeChanged();
-}
-void CapsuleCollider::set_direction(int d) {
-  direction_ = d;
-  ShapeChanged();
-}
 std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(Vector3 scale) const {
   const int axis = std::clamp(direction_, 0, 2);
   const float r = std::fabs(radius_) * std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);

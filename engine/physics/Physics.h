@@ -82,6 +82,11 @@ class Collider : public Component {
  protected:
   // Tells the world that a field of the shape changed, so that the next query rebuilds it.
   void ShapeChanged();
+  template <class V>
+  void SetShapeField(V& field, V value) {
+    field = value;
+    ShapeChanged();
+  }
   template <class T>
   static void DescribeCommon(TypeBuilder<T>& type) {
     type.template Field<bool>("enabled", &T::enabled_);
@@ -98,9 +103,9 @@ class Collider : public Component {
 class BoxCollider final : public Collider {
  public:
   Vector3 center() const { return center_; }
-  void set_center(Vector3 c);
+  void set_center(Vector3 v) { SetShapeField(center_, v); }
   Vector3 size() const { return size_; }
-  void set_size(Vector3 s);
+  void set_size(Vector3 v) { SetShapeField(size_, v); }
   std::unique_ptr<btCollisionShape> BuildShape(Vector3 scale) const override;
   Vector3 shapeCenter() const override { return center_; }
   static void Describe(TypeBuilder<BoxCollider>& type);
@@ -113,9 +118,9 @@ class BoxCollider final : public Collider {
 class SphereCollider final : public Collider {
  public:
   Vector3 center() const { return center_; }
-  void set_center(Vector3 c);
+  void set_center(Vector3 v) { SetShapeField(center_, v); }
   float radius() const { return radius_; }
-  void set_radius(float r);
+  void set_radius(float v) { SetShapeField(radius_, v); }
   std::unique_ptr<btCollisionShape> BuildShape(Vector3 scale) const override;
   Vector3 shapeCenter() const override { return center_; }
   static void Describe(TypeBuilder<SphereCollider>& type);
@@ -129,13 +134,13 @@ class SphereCollider final : public Collider {
 class CapsuleCollider final : public Collider {
  public:
   Vector3 center() const { return center_; }
-  void set_center(Vector3 c);
+  void set_center(Vector3 v) { SetShapeField(center_, v); }
   float radius() const { return radius_; }
-  void set_radius(float r);
+  void set_radius(float v) { SetShapeField(radius_, v); }
   float height() const { return height_; }
-  void set_height(float h);
+  void set_height(float v) { SetShapeField(height_, v); }
   int direction() const { return direction_; }
-  void set_direction(int d);
+  void set_direction(int v) { SetShapeField(direction_, v); }
   std::unique_ptr<btCollisionShape> BuildShape(Vector3 scale) const override;
   Vector3 shapeCenter() const override { return center_; }
   static void Describe(TypeBuilder<CapsuleCollider>& type);
