@@ -106,7 +106,7 @@ class PhysicsWorld {
       const float distance = t0 + fraction * span;
       Vector3 n = RoundNormal(*obj, ray.origin + dir * distance, FromBt(normal));
       const float nl = glm::length(n);
-      // A ray that starts inside a convex shape has no surface normal there; it faces the ray.
+      // Should a cast give no usable normal, it faces the ray.
       n = nl > 1e-6f ? n / nl : -dir;
       found(static_cast<Collider*>(obj->getUserPointer()), distance, n);
     };

@@ -50,7 +50,7 @@ class Physics {
   static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
   // The nearest hit along the ray within maxDistance, against enabled colliders of active objects whose
-  // layer is in layerMask. A ray that starts inside a box, sphere or capsule hits it at its origin.
+  // layer is in layerMask. A ray that starts inside a box, sphere or capsule does not hit that collider.
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
                       int layerMask = kDefaultRaycastLayers);
   // Every collider the ray passes through (its first hit on each), nearest first.

@@ -250,6 +250,12 @@ TEST_F(PhysicsTest, DegenerateRaysHitNothing) {
   EXPECT_FALSE(Physics::Raycast({{0, 0, -5}, {0, 0, 1}}, hit, -3)) << "negative length";
   EXPECT_FALSE(Physics::Raycast({{0, 0, -5}, {0, 0, -1}}, hit)) << "pointing away";
   EXPECT_TRUE(Physics::RaycastAll({{0, 0, -5}, {0, 0, 0}}).empty());
+  // From inside a convex collider the ray does not hit it, only what lies beyond.
+  EXPECT_FALSE(Physics::Raycast({{0, 0.1f, 0}, {0, 0, 1}}, hit)) << "inside the box";
+  At("ball", {0, 0, 3})->AddComponent<engine::SphereCollider>();
+  ASSERT_TRUE(Physics::Raycast({{0, 0.1f, 0}, {0, 0, 1}}, hit));
+  EXPECT_EQ(hit.gameObject()->name(), "ball");
+  EXPECT_FALSE(Physics::Raycast({{0, 0.1f, 3}, {0, 0, 1}}, hit)) << "inside the sphere";
 }
 
 TEST_F(PhysicsTest, PolygonOverlapPoint) {
