@@ -30,3 +30,12 @@ target_link_libraries(kestra_thirdparty INTERFACE
 if(KESTRA_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(kestra_thirdparty INTERFACE -Wno-tsan)
 endif()
+
+# Bullet's collision world only (no dynamics): its headers as system ones, so their warnings are not ours.
+pkg_check_modules(BULLET REQUIRED bullet)
+find_library(BULLET_COLLISION_LIB NAMES BulletCollision HINTS ${BULLET_LIBRARY_DIRS} REQUIRED)
+find_library(BULLET_MATH_LIB NAMES LinearMath HINTS ${BULLET_LIBRARY_DIRS} REQUIRED)
+add_library(kestra_bullet INTERFACE)
+target_include_directories(kestra_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_compile_options(kestra_bullet INTERFACE ${BULLET_CFLAGS_OTHER})
+target_link_libraries(kestra_bullet INTERFACE ${BULLET_COLLISION_LIB} ${BULLET_MATH_LIB})

@@ -93,6 +93,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3(1, 1, 1);
     for (int i = 0; i < 3; ++i) localScale_[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
   }
+  Touched();
   if (!notify) return;
   bool nowActive = go->activeInHierarchy();
   if (wasActive != nowActive) {
@@ -154,6 +155,7 @@ Vector3 Transform::position() const {
 
 void Transform::set_position(Vector3 v) {
   localPosition_ = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(v, 1.0f)) : v;
+  Touched();
 }
 
 Quaternion Transform::rotation() const {
@@ -162,6 +164,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::set_rotation(Quaternion q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  Touched();
 }
 
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }

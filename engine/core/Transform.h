@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,13 +36,25 @@ class Transform final : public Component {
   bool IsChildOf(const Transform* other) const;
 
   Vector3 localPosition() const { return localPosition_; }
-  void set_localPosition(Vector3 v) { localPosition_ = v; }
+  void set_localPosition(Vector3 v) {
+    localPosition_ = v;
+    Touched();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void set_localRotation(Quaternion q) { localRotation_ = glm::normalize(q); }
+  void set_localRotation(Quaternion q) {
+    localRotation_ = glm::normalize(q);
+    Touched();
+  }
   Vector3 localScale() const { return localScale_; }
-  void set_localScale(Vector3 v) { localScale_ = v; }
+  void set_localScale(Vector3 v) {
+    localScale_ = v;
+    Touched();
+  }
   Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
-  void set_localEulerAngles(Vector3 e) { localRotation_ = math::Euler(e); }
+  void set_localEulerAngles(Vector3 e) {
+    localRotation_ = math::Euler(e);
+    Touched();
+  }
 
   Vector3 position() const;
   void set_position(Vector3 v);
@@ -71,11 +85,17 @@ class Transform final : public Component {
 
   const std::vector<std::unique_ptr<GameObject>>& childObjects() const { return children_.items(); }
 
+  // Grows whenever any transform's local pose or parent changes, so that caches of world poses (the
+  // physics colliders) can tell in one comparison that nothing moved.
+  static uint64_t ChangeCount() { return changeCount_.load(std::memory_order_relaxed); }
+
  private:
   friend class GameObject;
   friend class Scene;
   friend class Engine;
   std::unique_ptr<GameObject> TakeChild(GameObject* child);
+  static void Touched() { changeCount_.fetch_add(1, std::memory_order_relaxed); }
+  static inline std::atomic<uint64_t> changeCount_{0};
 
   Transform* parent_ = nullptr;
   ChildList children_;

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
@@ -220,6 +221,8 @@ struct Builder {
         Error(ComponentWhere(node, typeName) + ": field 'enabled': " + tmp.error, at + "/enabled");
       else if (auto* b = dynamic_cast<Behaviour*>(comp))
         b->set_enabled(enabled);
+      else if (auto* col = dynamic_cast<Collider*>(comp))
+        col->set_enabled(enabled);
     }
     if (auto it = c.find("fields"); it != c.end()) {
       if (!it->is_object())
