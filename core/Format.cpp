@@ -231,14 +231,14 @@ void AppendGeneral(std::string& out, const Decimal& d, int digits, char letter) 
   AppendFixed(out, d, fraction, false);
 }
 
-struct Spec {
+struct NumberFormat {
   char letter = 0;    // upper-case; 0 for none
   bool lower = false;  // the letter was lower-case (x gives lower-case hex digits, e a lower-case e)
   int precision = -1;
 };
 
-Spec ParseSpec(std::string_view f) {
-  Spec s;
+NumberFormat ParseNumberFormat(std::string_view f) {
+  NumberFormat s;
   if (f.empty()) return s;
   char c = f[0];
   if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || f.size() > 3) throw FormatError(kBadSpecifier);
@@ -255,7 +255,7 @@ Spec ParseSpec(std::string_view f) {
   return s;
 }
 
-void AppendDecimal(std::string& out, Decimal& d, const Spec& s, bool isInteger, int shortestDigits) {
+void AppendDecimal(std::string& out, Decimal& d, const NumberFormat& s, bool isInteger, int shortestDigits) {
   switch (s.letter) {
     case 'F':
     case 'N': {
@@ -292,7 +292,7 @@ void AppendDecimal(std::string& out, Decimal& d, const Spec& s, bool isInteger, 
 }
 
 void AppendInteger(std::string& out, bool negative, unsigned long long magnitude, unsigned long long bits,
-                   int bytes, const Spec& s) {
+                   int bytes, const NumberFormat& s) {
   if (s.letter == 'D' || (s.letter == 'G' && s.precision <= 0) || s.letter == 'R') {
     if (negative) out += '-';
     char buf[32];
@@ -315,7 +315,7 @@ void AppendInteger(std::string& out, bool negative, unsigned long long magnitude
   AppendDecimal(out, d, s, true, 0);
 }
 
-void AppendReal(std::string& out, double v, bool isFloat, const Spec& s) {
+void AppendReal(std::string& out, double v, bool isFloat, const NumberFormat& s) {
   if (s.letter == 'D' || s.letter == 'X') throw FormatError(kBadSpecifier);
   if (std::isnan(v) || std::isinf(v)) {
     out += std::isnan(v) ? "NaN" : v > 0 ? "Infinity" : "-Infinity";
@@ -357,7 +357,7 @@ void AppendArg(std::string& out, const FormatArg& a, std::string_view formatStri
     out += a.Text();
     return;
   }
-  Spec s = ParseSpec(formatString);
+  NumberFormat s = ParseNumberFormat(formatString);
   switch (a.kind) {
     case K::Signed: {
       unsigned long long m = a.i < 0 ? 0ull - static_cast<unsigned long long>(a.i) : static_cast<unsigned long long>(a.i);
@@ -428,18 +428,18 @@ std::string FormatValues(std::string_view f, const FormatArg* args, size_t count
       width = digits(kMaxWidth);
       blanks();
     }
-    std::string_view spec;
+    std::string_view formatText;
     if (i < n && f[i] == ':') {
       size_t close = f.find_first_of("{}", ++i);
       if (close == std::string_view::npos || f[close] == '{') throw FormatError(kBadFormat);
-      spec = f.substr(i, close - i);
+      formatText = f.substr(i, close - i);
       i = close;
     }
     if (i >= n || f[i] != '}') throw FormatError(kBadFormat);
     ++i;
     if (static_cast<size_t>(index) >= count) throw FormatError(kBadIndex);
     size_t start = out.size();
-    AppendArg(out, args[index], spec);
+    AppendArg(out, args[index], formatText);
     size_t written = out.size() - start;
     if (static_cast<size_t>(width) > written) {
       size_t pad = static_cast<size_t>(width) - written;
@@ -460,7 +460,7 @@ std::string FormatArgs(std::string_view f, const std::vector<std::string>& args)
 
 std::string RealToText(double v, bool isFloat) {
   std::string out;
-  AppendReal(out, v, isFloat, Spec{});
+  AppendReal(out, v, isFloat, NumberFormat{});
   return out;
 }
 

@@ -115,42 +115,42 @@ bool StrList(const Json& j, const char* key, std::vector<std::string>& out, std:
   return true;
 }
 
-struct FileSpec {
+struct FileEntry {
   std::string path, name;
   AssetKind kind = AssetKind::Text;
 };
 
-bool ReadFileSpec(const Json& f, FileSpec& spec, bool withKind, std::string& err) {
+bool ReadFileEntry(const Json& f, FileEntry& entry, bool withKind, std::string& err) {
   if (f.is_string()) {
-    spec.path = spec.name = f.get<std::string>();
+    entry.path = entry.name = f.get<std::string>();
   } else if (f.is_object()) {
-    if (!Str(f, "path", spec.path, err)) return false;
-    spec.name = spec.path;
-    if (!Str(f, "name", spec.name, err)) return false;
+    if (!Str(f, "path", entry.path, err)) return false;
+    entry.name = entry.path;
+    if (!Str(f, "name", entry.name, err)) return false;
     std::string kind;
     if (!Str(f, "kind", kind, err)) return false;
     if (withKind && !kind.empty()) {
-      if (!AssetKindFromName(kind, spec.kind) || spec.kind == AssetKind::Manifest) {
+      if (!AssetKindFromName(kind, entry.kind) || entry.kind == AssetKind::Manifest) {
         err = "unknown kind '" + kind + "'";
         return false;
       }
-      return !spec.path.empty() || (err = "a file without a \"path\"", false);
+      return !entry.path.empty() || (err = "a file without a \"path\"", false);
     }
   } else {
     err = "a file is neither a path nor an object";
     return false;
   }
-  if (spec.path.empty()) {
+  if (entry.path.empty()) {
     err = "a file without a \"path\"";
     return false;
   }
-  if (withKind) spec.kind = KindForFile(spec.name);
+  if (withKind) entry.kind = KindForFile(entry.name);
   return true;
 }
 
 // Catches broken documents and images at build time rather than on the device.
-bool CheckContent(const FileSpec& spec, const std::vector<uint8_t>& bytes, std::string& err) {
-  switch (spec.kind) {
+bool CheckContent(const FileEntry& entry, const std::vector<uint8_t>& bytes, std::string& err) {
+  switch (entry.kind) {
     case AssetKind::Text:
       return true;
     case AssetKind::Texture: {
@@ -163,11 +163,11 @@ bool CheckContent(const FileSpec& spec, const std::vector<uint8_t>& bytes, std::
         err = "is not a JSON object";
         return false;
       }
-      if (spec.kind == AssetKind::Template && !j.contains("root")) {
+      if (entry.kind == AssetKind::Template && !j.contains("root")) {
         err = "an object template needs a \"root\" object";
         return false;
       }
-      if (spec.kind == AssetKind::Scene && !j.contains("objects")) {
+      if (entry.kind == AssetKind::Scene && !j.contains("objects")) {
         err = "a scene needs an \"objects\" list";
         return false;
       }
@@ -190,23 +190,23 @@ void CheckPlannedContent(Build& b, const Json& doc, const std::vector<Planned>& 
     for (size_t i = 0; i < p.entries.size(); ++i)
       files.push_back({p.sources[i], p.info.name, p.entries[i].kind, p.entries[i].name, &p.entries[i].bytes});
   std::vector<std::vector<uint8_t>> packaged;
-  std::vector<FileSpec> specs;
+  std::vector<FileEntry> entries;
   if (!b.opt.packageDir.empty() && doc.contains("package") && doc["package"].is_object() &&
       doc["package"].contains("files") && doc["package"]["files"].is_array()) {
     for (const Json& jf : doc["package"]["files"]) {
-      FileSpec spec;
+      FileEntry entry;
       std::string err;
       std::error_code ec;
-      if (!ReadFileSpec(jf, spec, false, err) || !fs::is_regular_file(b.root / spec.path, ec)) continue;
-      spec.kind = KindForFile(spec.path);
+      if (!ReadFileEntry(jf, entry, false, err) || !fs::is_regular_file(b.root / entry.path, ec)) continue;
+      entry.kind = KindForFile(entry.path);
       std::vector<uint8_t> bytes;
-      if (!b.ReadFile(b.root / spec.path, bytes)) continue;
-      specs.push_back(std::move(spec));
+      if (!b.ReadFile(b.root / entry.path, bytes)) continue;
+      entries.push_back(std::move(entry));
       packaged.push_back(std::move(bytes));
     }
   }
-  for (size_t i = 0; i < specs.size(); ++i) {
-    ContentFile f{(b.root / specs[i].path).string(), "", specs[i].kind, specs[i].name, &packaged[i]};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ContentFile f{(b.root / entries[i].path).string(), "", entries[i].kind, entries[i].name, &packaged[i]};
     if (CheckContentFile(f, b.result.contentErrors)) files.push_back(f);
   }
   CheckContentReferences(files, b.result.contentErrors);
@@ -294,24 +294,24 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
     }
     std::set<std::string> entryNames;
     for (const Json& jf : jb["files"]) {
-      FileSpec spec;
-      if (!ReadFileSpec(jf, spec, true, err)) {
+      FileEntry entry;
+      if (!ReadFileEntry(jf, entry, true, err)) {
         b.Error("bundle " + p.info.name + ": " + err);
         continue;
       }
-      if (!entryNames.insert(spec.name).second || spec.name.size() > UINT16_MAX) {
-        b.Error("bundle " + p.info.name + ": the asset name '" + spec.name + "' is repeated or too long");
+      if (!entryNames.insert(entry.name).second || entry.name.size() > UINT16_MAX) {
+        b.Error("bundle " + p.info.name + ": the asset name '" + entry.name + "' is repeated or too long");
         continue;
       }
       std::vector<uint8_t> bytes;
-      if (!b.ReadFile(b.root / spec.path, bytes)) continue;
-      CheckContentFile({(b.root / spec.path).string(), p.info.name, spec.kind, spec.name, &bytes}, b.result.contentErrors);
-      if (!CheckContent(spec, bytes, err)) {
-        b.Error("bundle " + p.info.name + ": " + spec.path + ": " + err);
+      if (!b.ReadFile(b.root / entry.path, bytes)) continue;
+      CheckContentFile({(b.root / entry.path).string(), p.info.name, entry.kind, entry.name, &bytes}, b.result.contentErrors);
+      if (!CheckContent(entry, bytes, err)) {
+        b.Error("bundle " + p.info.name + ": " + entry.path + ": " + err);
         continue;
       }
-      p.entries.push_back({spec.kind, spec.name, std::move(bytes)});
-      p.sources.push_back((b.root / spec.path).string());
+      p.entries.push_back({entry.kind, entry.name, std::move(bytes)});
+      p.sources.push_back((b.root / entry.path).string());
     }
     planned.push_back(std::move(p));
   }
@@ -398,13 +398,13 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
     if (pkg.contains("files")) {
       if (!pkg["files"].is_array()) return b.Error("package: \"files\" is not a list"), b.result;
       for (const Json& jf : pkg["files"]) {
-        FileSpec spec;
-        if (!ReadFileSpec(jf, spec, false, err)) return b.Error("package: " + err), b.result;
-        if (!SafeRelative(spec.name) || spec.name == kPathMapFileName)
-          return b.Error("package: '" + spec.name + "' is not a usable file name"), b.result;
+        FileEntry entry;
+        if (!ReadFileEntry(jf, entry, false, err)) return b.Error("package: " + err), b.result;
+        if (!SafeRelative(entry.name) || entry.name == kPathMapFileName)
+          return b.Error("package: '" + entry.name + "' is not a usable file name"), b.result;
         std::vector<uint8_t> bytes;
-        if (!b.ReadFile(b.root / spec.path, bytes)) return b.result;
-        files.emplace_back(spec.name, std::move(bytes));
+        if (!b.ReadFile(b.root / entry.path, bytes)) return b.result;
+        files.emplace_back(entry.name, std::move(bytes));
       }
     }
     Json keys = Json::array(), values = Json::array();
