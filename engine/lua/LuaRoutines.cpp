@@ -259,7 +259,7 @@ void LuaRoutines::Register(LuaState& state, ScriptBehaviour* runner) {
     lua_pushlightuserdata(L, host);
     lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, &kWrapperKey);
-    if (luaL_loadbuffer(L, kWrapperSource, sizeof(kWrapperSource) - 1, "=frame routine") != 0) lua_pushnil(L);
+    if (luaL_loadbuffer(L, kWrapperSource, sizeof(kWrapperSource) - 1, kRoutineWrapperChunk) != 0) lua_pushnil(L);
     lua_rawset(L, LUA_REGISTRYINDEX);
   }
   host->StopAll();

@@ -969,8 +969,7 @@ void DeadlineHook(lua_State* L, lua_Debug*) {
   lua_Debug ar{};
   std::string place = "?";
   if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "Sl", &ar)) {
-    // The frame routines' own wrapper is let finish, so the error it passes on names the script's place.
-    if (std::strcmp(ar.source, "=frame routine") == 0) return;
+    if (std::strcmp(ar.source, kRoutineWrapperChunk) == 0) return;
     place = std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
   }
   {

@@ -20,6 +20,10 @@ namespace engine {
 class LuaState;
 class ScriptBehaviour;
 
+// The chunk name of the frame routines' own wrapper; the host's time limit lets it finish, so that the error it
+// passes on names the script's place.
+inline constexpr const char kRoutineWrapperChunk[] = "=frame routine";
+
 // The class-wide source reader: the state asks it for the bytes of every module it runs or requires. The
 // name it gets is the module path with "/" between its parts ("ui/login"), without a suffix. The base reads
 // "<path>/<name>.lua" from its search paths on disk; the framework installs a reader of its own.
