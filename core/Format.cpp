@@ -321,13 +321,15 @@ void AppendReal(std::string& out, double v, bool isFloat, const NumberFormat& s)
     out += std::isnan(v) ? "NaN" : v > 0 ? "Infinity" : "-Infinity";
     return;
   }
+  // The digits' buffer is kept per thread: formatting a real allocates nothing of its own.
+  thread_local Decimal d;
   if (s.letter == 0 || s.letter == 'R' || (s.letter == 'G' && s.precision <= 0)) {
     // The shortest text that reads back as the same value.
     char buf[64];
     auto r = isFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v), std::chars_format::scientific)
                      : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     std::string_view t(buf, static_cast<size_t>(r.ptr - buf));
-    Decimal d;
+    d.digits.clear();
     d.negative = std::signbit(v);
     size_t e = t.find('e');
     int exponent = 0;
@@ -341,8 +343,6 @@ void AppendReal(std::string& out, double v, bool isFloat, const NumberFormat& s)
     return;
   }
   int fraction = s.precision < 0 ? (s.letter == 'E' ? 6 : 2) : s.precision;
-  // The digits' buffer is kept per thread: formatting a real allocates nothing of its own.
-  thread_local Decimal d;
   if (s.letter == 'E' || s.letter == 'G') {
     FromReal(d, v, 0, s.letter == 'E' ? fraction + 1 : s.precision);
   } else {
