@@ -164,8 +164,8 @@ class LogFile : public ILogAppender {
   std::condition_variable wake_;    // the writer: lines are waiting, or it should stop
   std::condition_variable written_;  // callers: the writer took or wrote a buffer
   std::string pending_;             // appended, not yet taken by the writer
-  uint64_t appended_ = 0;           // buffers handed over and written, counted by their last line
-  uint64_t done_ = 0;
+  uint64_t appended_ = 0;           // lines appended so far
+  uint64_t done_ = 0;               // lines written, counted by the last line of each buffer written
   uint64_t flushTo_ = 0;  // a Flush waits for the lines up to this one
   bool writerIdle_ = false;
   bool stop_ = false;
