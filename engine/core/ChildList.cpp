@@ -32,6 +32,12 @@ void ChildList::push_back(Owned go) {
   items_.push_back(std::move(go));
 }
 
+std::size_t ChildList::indexOf(const GameObject* go) const {
+  const std::vector<Owned>& list = items();
+  const std::size_t slot = go->slot_;
+  return slot < list.size() && list[slot].get() == go ? slot : npos;
+}
+
 ChildList::Owned ChildList::take(const GameObject* go) {
   const std::size_t slot = go->slot_;
   if (slot >= items_.size() || items_[slot].get() != go) return nullptr;

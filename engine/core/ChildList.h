@@ -25,6 +25,9 @@ class ChildList {
   // The objects in order, without holes.
   const std::vector<Owned>& items() const;
   void push_back(Owned go);
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  // The position of the object in items(), from the slot it knows; npos when it is not in the list.
+  std::size_t indexOf(const GameObject* go) const;
   // The object moved out of the list; null when it is not in it.
   Owned take(const GameObject* go);
   // The object at index (clamped to the end), the others kept in order.

@@ -111,10 +111,8 @@ void Transform::DetachChildren() {
 int Transform::GetSiblingIndex() const {
   GameObject* go = gameObject();
   if (parent_) {
-    const auto& siblings = parent_->children_.items();
-    for (size_t i = 0; i < siblings.size(); ++i)
-      if (siblings[i].get() == go) return static_cast<int>(i);
-    return 0;
+    const size_t index = parent_->children_.indexOf(go);
+    return index == ChildList::npos ? 0 : static_cast<int>(index);
   }
   Scene* s = go->scene();
   if (!s) return 0;

@@ -232,8 +232,10 @@ std::string ValueKind(lua_State* L, int idx) {
 // the object arguments.
 int NilWarningCall(lua_State* L) {
   auto mask = static_cast<uint32_t>(lua_tonumber(L, lua_upvalueindex(3)));
-  for (int i = 1; i < 32; ++i)
-    if ((mask >> i & 1u) && lua_isnoneornil(L, i)) {
+  // Only the marked positions are looked at, and the loop ends after the last of them.
+  int i = 1;
+  for (uint32_t rest = mask >> 1; rest; rest >>= 1, ++i)
+    if ((rest & 1u) && lua_isnoneornil(L, i)) {
       std::string where = LuaScriptWhere(L);
       Debug::LogWarning(std::string(lua_tostring(L, lua_upvalueindex(1))) + ": argument #" + std::to_string(i) +
                         " is nil" + (where.empty() ? "" : " (at " + where + ")"));
