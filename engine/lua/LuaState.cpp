@@ -1,4 +1,3 @@
-#include <cstring>
 #include "engine/lua/LuaState.h"
 
 #include <luajit.h>
@@ -8,6 +7,7 @@
 #include <chrono>
 #include <limits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
