@@ -118,10 +118,7 @@ void AssetBundleManager::Unused(const std::shared_ptr<AssetBundleItem>& item) {
     Erase(item);
     if (engine::AssetBundle* bundle = item->m_bundle.Get()) bundle->Unload(false);
     item->m_bundle.Reset();
-    const auto dependencies = std::move(item->m_dependencies);
-    item->m_dependencies.clear();
-    for (const auto& dependency : dependencies)
-      if (dependency) ReleaseItem(dependency);
+    ReleaseDependencies(*item);
     return;
   }
   if (!IsResident(item->BundleName())) StartTimer(item);
@@ -147,8 +144,13 @@ void AssetBundleManager::OnTimer(const std::shared_ptr<AssetBundleItem>& item) {
     engine::Debug::LogError("AssetBundleItem:Release Error,Dependencies is null:" + item->BundleName());
     return;
   }
-  const auto dependencies = std::move(item->m_dependencies);
-  item->m_dependencies.clear();
+  ReleaseDependencies(*item);
+}
+
+void AssetBundleManager::ReleaseDependencies(AssetBundleItem& item) {
+  // Taken out first: a release may end a dependency, and the list must not change under the walk.
+  const auto dependencies = std::move(item.m_dependencies);
+  item.m_dependencies.clear();
   for (const auto& dependency : dependencies)
     if (dependency) ReleaseItem(dependency);
 }
@@ -234,7 +236,8 @@ std::shared_ptr<AssetBundleItem> AssetBundleManager::AcquireSync(const std::stri
   engine::AssetBundle* bundle = m_loader.LoadSync(name, hash);
   if (!bundle) {
     // Not being there is no error of its own here; not being in the release is.
-    if (!Manifest()->HasAssetBundle(name)) Log().LogError(NotListed(Manifest(), name) + "It is not in the cache or the package.", name);
+    if (const std::string notListed = NotListed(Manifest(), name); !notListed.empty())
+      Log().LogError(notListed + "It is not in the cache or the package.", name);
     return nullptr;
   }
   auto item = std::make_shared<AssetBundleItem>(this, name);

@@ -150,6 +150,8 @@ class AssetBundleManager {
   // once, a loaded one starts its release timer unless it is resident.
   void Unused(const std::shared_ptr<AssetBundleItem>& item);
   static bool Failed(const AssetBundleItem& item);
+  // Gives back the references the item took on its dependencies and forgets them.
+  void ReleaseDependencies(AssetBundleItem& item);
   void StartTimer(const std::shared_ptr<AssetBundleItem>& item);
   void OnTimer(const std::shared_ptr<AssetBundleItem>& item);
   bool IsResident(const std::string& name) const;

@@ -55,30 +55,27 @@ void BundleLoader::Forget(BundleDownloadTask* task) {
   m_tasks.erase(number);
 }
 
-std::shared_ptr<BundleDownloadTask> BundleLoader::FindTask(const std::string& name, const std::string& hash) const {
-  // The earliest started task of that name and hash.
+std::shared_ptr<BundleDownloadTask> BundleLoader::FindTask(const std::string& name, const std::string* hash) const {
+  // The earliest started task of that name (and hash, when one is given).
   std::shared_ptr<BundleDownloadTask> found;
   std::uint64_t foundNumber = 0;
   auto [first, last] = m_byName.equal_range(name);
   for (auto it = first; it != last; ++it) {
+    if (found && it->second > foundNumber) continue;
     const auto& task = m_tasks.at(it->second);
-    if (task->Hash() != hash || (found && it->second > foundNumber)) continue;
+    if (hash && task->Hash() != *hash) continue;
     found = task;
     foundNumber = it->second;
   }
   return found;
 }
 
+std::shared_ptr<BundleDownloadTask> BundleLoader::FindTask(const std::string& name, const std::string& hash) const {
+  return FindTask(name, &hash);
+}
+
 std::shared_ptr<BundleDownloadTask> BundleLoader::FindTask(const std::string& name) const {
-  std::shared_ptr<BundleDownloadTask> found;
-  std::uint64_t foundNumber = 0;
-  auto [first, last] = m_byName.equal_range(name);
-  for (auto it = first; it != last; ++it) {
-    if (found && it->second > foundNumber) continue;
-    found = m_tasks.at(it->second);
-    foundNumber = it->second;
-  }
-  return found;
+  return FindTask(name, nullptr);
 }
 
 std::shared_ptr<BundleDownloadTask> BundleLoader::StartDownload(const std::string& name, const std::string& hash,

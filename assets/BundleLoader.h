@@ -73,6 +73,7 @@ class BundleLoader {
  private:
   std::shared_ptr<BundleDownloadTask> FindTask(const std::string& name, const std::string& hash) const;
   std::shared_ptr<BundleDownloadTask> FindTask(const std::string& name) const;
+  std::shared_ptr<BundleDownloadTask> FindTask(const std::string& name, const std::string* hash) const;
   std::shared_ptr<BundleDownloadTask> StartDownload(const std::string& name, const std::string& hash, bool downloadOnly);
   std::shared_ptr<WaitBundleTask> Open(const std::string& name, const std::string& hash, bool any);
   void Add(const std::shared_ptr<BundleDownloadTask>& task);

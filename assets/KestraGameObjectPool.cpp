@@ -209,6 +209,7 @@ void GameObjectPool::Sweep() {
 }
 
 bool GameObjectPool::SweepStep() {
+  if (!IsSweeping()) return false;  // the frames between passes do nothing
   // Between two slices instances are only taken from and put back at the end of a cache's list, so the
   // index to go on from stays right for those before it; new ones wait for the next pass.
   const float now = engine::Time::realtimeSinceStartup();
