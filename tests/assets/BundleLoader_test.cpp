@@ -1,6 +1,9 @@
 #include "assets/BundleLoader.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "assets/DownloadFileWriter.h"
 #include "BundleTestFixture.h"
@@ -88,9 +91,10 @@ TEST_F(BundleLoaderThreads, ADownloadRunsBetweenFramesAndEndsInTheNextOne) {
 }
 
 // The figures of an update against a server that sends 300 kB a second, frames paced at 100 a second on
-// a clock that moves as real time does: the byte count and progress climb to the whole body, the speed is
-// measured again 0.05 s after a window without bytes and every 0.5 s once bytes come, and it is near the
-// server's rate.
+// a clock that moves as real time does (each frame's step is the real time since the last one, so a loaded
+// machine whose frames fall behind still measures real seconds): the byte count and progress climb to the
+// whole body, the speed is measured again 0.05 s after a window without bytes and every 0.5 s once bytes
+// come, and it is near the server's rate.
 TEST_F(BundleLoaderThreads, ProgressSpeedAndBytesFollowAThrottledServer) {
   constexpr std::size_t kRate = 300000;
   // Four seconds of body, so that a loaded machine whose frames fall behind still sees several windows.
@@ -98,7 +102,6 @@ TEST_F(BundleLoaderThreads, ProgressSpeedAndBytesFollowAThrottledServer) {
   server_.Put("slow", body);
   server_.SetThrottle("slow", kRate);
   InstallFileInfo({{"slow", static_cast<std::int32_t>(body.size()), Md5Of(body)}});
-  clock().set_step(0.01);
   auto wait = loader_->Update("slow", Md5Of(body));
 
   struct Sample {
@@ -108,8 +111,15 @@ TEST_F(BundleLoaderThreads, ProgressSpeedAndBytesFollowAThrottledServer) {
   };
   std::vector<Sample> samples;
   const auto start = std::chrono::steady_clock::now();
+  auto lastFrame = start;
+  double longestStep = 0;
   for (int frame = 1; wait->keepWaiting() && frame < 2000; ++frame) {
     std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * frame));
+    const auto now = std::chrono::steady_clock::now();
+    const double step = std::max(0.001, std::chrono::duration<double>(now - lastFrame).count());
+    lastFrame = now;
+    longestStep = std::max(longestStep, step);
+    clock().set_step(step);
     Frames(1);
     samples.push_back({engine::Time::unscaledTime(), wait->Progress(), static_cast<std::uint64_t>(wait->DownloadSpeed()),
                        static_cast<std::uint64_t>(wait->BytesDownloaded())});
@@ -117,7 +127,7 @@ TEST_F(BundleLoaderThreads, ProgressSpeedAndBytesFollowAThrottledServer) {
   }
   ASSERT_FALSE(wait->keepWaiting());
   EXPECT_EQ(wait->Error(), "");
-  ASSERT_GT(samples.size(), 100u) << "about four seconds of frames";
+  ASSERT_GT(samples.back().time, 3.5) << "about four seconds of frames";
 
   const Sample* previous = nullptr;
   double lastChange = 0;
@@ -153,7 +163,7 @@ TEST_F(BundleLoaderThreads, ProgressSpeedAndBytesFollowAThrottledServer) {
   const auto firstBytes = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.bytes > 0; });
   const auto firstSpeed = std::find_if(samples.begin(), samples.end(), [](const Sample& s) { return s.speed > 0; });
   ASSERT_NE(firstSpeed, samples.end());
-  EXPECT_LE(firstSpeed->time - firstBytes->time, 0.05 + 0.011);
+  EXPECT_LE(firstSpeed->time - firstBytes->time, 0.05 + longestStep + 0.001);
 }
 
 TEST_F(BundleLoaderThreads, UpdateOfALocalVersionMakesNoRequest) {
