@@ -16,6 +16,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/math/Geometry.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -189,6 +190,8 @@ KESTRA_FLOAT_VECTOR_TRAITS(Vector3, 3)
 KESTRA_FLOAT_VECTOR_TRAITS(Vector4, 4)
 KESTRA_FLOAT_VECTOR_TRAITS(Color, 4)
 KESTRA_FLOAT_VECTOR_TRAITS(Rect, 4)
+// Boxes as [centre x, y, z, extents x, y, z].
+KESTRA_FLOAT_VECTOR_TRAITS(Bounds, 6)
 #undef KESTRA_FLOAT_VECTOR_TRAITS
 
 // Quaternions as [x, y, z, w], or {"euler": [x, y, z]} in degrees.

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/math/Geometry.h"
 #include "engine/math/Math.h"
 
 class btCollisionObject;
@@ -16,23 +17,6 @@ namespace engine {
 
 class Collider;
 class PhysicsWorld;
-
-struct Ray {
-  Vector3 origin{0, 0, 0};
-  Vector3 direction{0, 0, 1};  // normalised by the ray casts
-};
-
-// An axis-aligned box in world space.
-struct Bounds {
-  Vector3 center{0, 0, 0};
-  Vector3 extents{0, 0, 0};  // half the size
-  Vector3 size() const { return extents * 2.0f; }
-  Vector3 min() const { return center - extents; }
-  Vector3 max() const { return center + extents; }
-  // The point of the box nearest to p: p itself when it is inside.
-  Vector3 ClosestPoint(Vector3 p) const { return glm::clamp(p, min(), max()); }
-  bool Contains(Vector3 p) const { return ClosestPoint(p) == p; }
-};
 
 struct RaycastHit {
   Vector3 point{0, 0, 0};
