@@ -69,9 +69,12 @@ class IntervalPerform {
   void Pause() { pause_ = true; }
   void Resume() { pause_ = false; }
   bool Paused() const { return pause_; }
+  // Stops the loop and a pass under way: the pass refers to its owner, who may be going away.
   void Dispose() {
     if (!loop_) return;
+    Scheduler::StopRunCoroutine(pass_);
     Scheduler::StopRunCoroutine(loop_);
+    pass_ = {};
     loop_ = {};
   }
 
@@ -85,7 +88,10 @@ class IntervalPerform {
         continue;
       }
       performCount_ = 0;
-      co_await forAct_();
+      // Run apart from the loop so that Dispose can stop it too: a nested routine outlives a stopped parent.
+      pass_ = Scheduler::RunCoroutine(forAct_());
+      co_await pass_;
+      pass_ = {};
       // A nested routine's exception stays in it: the failed step tells that the pass ended by one.
       if (stepFailed_) co_return;
       co_await *intervalWait_;
@@ -98,6 +104,7 @@ class IntervalPerform {
   std::function<engine::Routine()> forAct_;
   std::function<void(T)> stepPerformAct_;
   engine::Coroutine loop_;
+  engine::Coroutine pass_;
   std::optional<engine::WaitForSeconds> intervalWait_;
   int performCount_ = 0;
   bool pause_ = false;

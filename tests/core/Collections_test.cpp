@@ -151,6 +151,18 @@ TEST_F(IntervalPerformTest, SpreadsAPassOverFramesThenWaitsTheInterval) {
   EXPECT_TRUE(handledAt.empty());
 }
 
+// The pass is a routine of its own: disposing in the middle of one stops it too, so that it never calls
+// back into an owner that is going away.
+TEST_F(IntervalPerformTest, DisposeInTheMiddleOfAPassStopsThePass) {
+  auto p = Make(1.0f, 3);
+  perform = p.get();
+  Frames(2);
+  ASSERT_EQ(handledAt.size(), 6u);
+  p.reset();
+  Frames(3);
+  EXPECT_EQ(handledAt.size(), 6u);
+}
+
 TEST_F(IntervalPerformTest, NoLimitRunsAWholePassInOneFrame) {
   auto p = Make(0.5f, 0);
   perform = p.get();
