@@ -5,9 +5,8 @@
 namespace DorvFramework {
 
 namespace {
+using T = TransformByTarget;
 const char* const kFindTypeTags[] = {"MainCamera"};
-
-int Truth(bool b) { return b ? 1 : 0; }
 }  // namespace
 
 void TransformByTarget::SetSyncPositionPrecision(float v) {
@@ -39,30 +38,28 @@ void TransformByTarget::LateUpdate() {
   if (syncScale) own->set_localScale(from->localScale());
 }
 
-void TransformByTargetFunction::SetSyncPosition(TransformByTarget* t, int v) {
-  if (t) t->SetSyncPosition(v != 0);
+// The switches as integers: a missing follower is left alone and reads as off.
+template <bool TransformByTarget::*Switch>
+void SetSwitch(TransformByTarget* t, int v) {
+  if (t) t->*Switch = v != 0;
 }
-int TransformByTargetFunction::GetSyncPosition(TransformByTarget* t) { return t ? Truth(t->SyncPosition()) : 0; }
-void TransformByTargetFunction::SetSyncPositionX(TransformByTarget* t, int v) {
-  if (t) t->SetSyncPositionX(v != 0);
+template <bool TransformByTarget::*Switch>
+int GetSwitch(TransformByTarget* t) {
+  return t && t->*Switch ? 1 : 0;
 }
-int TransformByTargetFunction::GetSyncPositionX(TransformByTarget* t) { return t ? Truth(t->SyncPositionX()) : 0; }
-void TransformByTargetFunction::SetSyncPositionY(TransformByTarget* t, int v) {
-  if (t) t->SetSyncPositionY(v != 0);
-}
-int TransformByTargetFunction::GetSyncPositionY(TransformByTarget* t) { return t ? Truth(t->SyncPositionY()) : 0; }
-void TransformByTargetFunction::SetSyncPositionZ(TransformByTarget* t, int v) {
-  if (t) t->SetSyncPositionZ(v != 0);
-}
-int TransformByTargetFunction::GetSyncPositionZ(TransformByTarget* t) { return t ? Truth(t->SyncPositionZ()) : 0; }
-void TransformByTargetFunction::SetSyncRotation(TransformByTarget* t, int v) {
-  if (t) t->SetSyncRotation(v != 0);
-}
-int TransformByTargetFunction::GetSyncRotation(TransformByTarget* t) { return t ? Truth(t->SyncRotation()) : 0; }
-void TransformByTargetFunction::SetSyncScale(TransformByTarget* t, int v) {
-  if (t) t->SetSyncScale(v != 0);
-}
-int TransformByTargetFunction::GetSyncScale(TransformByTarget* t) { return t ? Truth(t->SyncScale()) : 0; }
+
+void TransformByTargetFunction::SetSyncPosition(TransformByTarget* t, int v) { SetSwitch<&T::syncPosition>(t, v); }
+int TransformByTargetFunction::GetSyncPosition(TransformByTarget* t) { return GetSwitch<&T::syncPosition>(t); }
+void TransformByTargetFunction::SetSyncPositionX(TransformByTarget* t, int v) { SetSwitch<&T::syncPositionX>(t, v); }
+int TransformByTargetFunction::GetSyncPositionX(TransformByTarget* t) { return GetSwitch<&T::syncPositionX>(t); }
+void TransformByTargetFunction::SetSyncPositionY(TransformByTarget* t, int v) { SetSwitch<&T::syncPositionY>(t, v); }
+int TransformByTargetFunction::GetSyncPositionY(TransformByTarget* t) { return GetSwitch<&T::syncPositionY>(t); }
+void TransformByTargetFunction::SetSyncPositionZ(TransformByTarget* t, int v) { SetSwitch<&T::syncPositionZ>(t, v); }
+int TransformByTargetFunction::GetSyncPositionZ(TransformByTarget* t) { return GetSwitch<&T::syncPositionZ>(t); }
+void TransformByTargetFunction::SetSyncRotation(TransformByTarget* t, int v) { SetSwitch<&T::syncRotation>(t, v); }
+int TransformByTargetFunction::GetSyncRotation(TransformByTarget* t) { return GetSwitch<&T::syncRotation>(t); }
+void TransformByTargetFunction::SetSyncScale(TransformByTarget* t, int v) { SetSwitch<&T::syncScale>(t, v); }
+int TransformByTargetFunction::GetSyncScale(TransformByTarget* t) { return GetSwitch<&T::syncScale>(t); }
 void TransformByTargetFunction::SetSyncPositionPrecision(TransformByTarget* t, float v) {
   if (t) t->SetSyncPositionPrecision(v);
 }

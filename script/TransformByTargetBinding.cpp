@@ -38,7 +38,7 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kFramework) {
       .StaticMethod("SetTarget", &F::SetTarget)
       .StaticMethod("SetPositionOffset", static_cast<void (*)(T*, engine::Vector3)>(&F::SetPositionOffset))
       .StaticMethod("SetPositionOffset", static_cast<engine::Vector3 (*)(T*)>(&F::SetPositionOffset))
-      .Doc("With the follower alone: answers the current offset.");
+      .Doc("sets the offset; with the follower alone, answers the current one");
 }
 
 }  // namespace DorvFramework

@@ -90,26 +90,20 @@ void SceneObjFilterEntity::Awake() { SceneObjFilter::AddEntity(this); }
 
 // ---- SceneObjFilter: the static state ----
 
+// A different value is stored and runs the quality refresh; the same value does nothing.
+template <class V>
+void SceneObjFilter::ChangeAndRefresh(V& field, V value) {
+  if (field == value) return;
+  field = value;
+  RefreshQuality();
+}
+
 int SceneObjFilter::Quality() { return S().curQuality; }
-void SceneObjFilter::SetQuality(int value) {
-  if (S().curQuality == value) return;
-  S().curQuality = value;
-  RefreshQuality();
-}
-
+void SceneObjFilter::SetQuality(int value) { ChangeAndRefresh(S().curQuality, value); }
 bool SceneObjFilter::DisFilterEnable() { return S().disFilterEnable; }
-void SceneObjFilter::SetDisFilterEnable(bool value) {
-  if (S().disFilterEnable == value) return;
-  S().disFilterEnable = value;
-  RefreshQuality();
-}
-
+void SceneObjFilter::SetDisFilterEnable(bool value) { ChangeAndRefresh(S().disFilterEnable, value); }
 bool SceneObjFilter::QualityFilterEnable() { return S().qualityFilterEnable; }
-void SceneObjFilter::SetQualityFilterEnable(bool value) {
-  if (S().qualityFilterEnable == value) return;
-  S().qualityFilterEnable = value;
-  RefreshQuality();
-}
+void SceneObjFilter::SetQualityFilterEnable(bool value) { ChangeAndRefresh(S().qualityFilterEnable, value); }
 
 float SceneObjFilter::JudgeInterval() { return S().judgeInterval; }
 void SceneObjFilter::SetJudgeInterval(float value) {

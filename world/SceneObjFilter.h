@@ -93,6 +93,8 @@ class SceneObjFilter : public engine::ScriptBehaviour {
   void OnDestroy() override;
 
  private:
+  template <class V>
+  static void ChangeAndRefresh(V& field, V value);
   static void RefreshQuality();
   static engine::Routine Pass(engine::Ref<SceneObjFilter> self);
   void Step(SceneObjFilterEntity* entity);

@@ -4,19 +4,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
+#include "NearVector.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
+using kestra_test::ExpectNear;
 using DorvFramework::FaceToCamera;
 using engine::GameObject;
 using engine::Vector3;
 using Axis = FaceToCamera::Axis;
 
-void ExpectNear(Vector3 got, Vector3 want, const char* what) {
-  EXPECT_LT(glm::distance(got, want), 1e-3f)
-      << what << ": " << engine::math::ToString(got) << " != " << engine::math::ToString(want);
-}
 
 // A camera above and behind the origin, looking along +Z; frames of 0.25 s. The known cameras are shared by
 // the whole process: each test starts its clock 1000 s after the last one's, so it begins with a scan.

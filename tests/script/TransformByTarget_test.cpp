@@ -4,10 +4,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
+#include "NearVector.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
+using kestra_test::ExpectNear;
 using DorvFramework::TransformByTarget;
 using engine::GameObject;
 using engine::Vector3;
@@ -19,10 +21,6 @@ class Walker : public engine::ScriptBehaviour {
   void Update() override { transform()->set_position(transform()->position() + step); }
 };
 
-void ExpectNear(Vector3 got, Vector3 want, const char* what) {
-  EXPECT_LT(glm::distance(got, want), 1e-3f)
-      << what << ": " << engine::math::ToString(got) << " != " << engine::math::ToString(want);
-}
 
 class TransformByTargetTest : public kestra_test::EngineTest {
  protected:

@@ -3,20 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "NearVector.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
+using kestra_test::ExpectNear;
 using DorvFramework::TransformLocker;
 using engine::Vector3;
 using Type = TransformLocker::Type;
 
 class TransformLockerTest : public kestra_test::EngineTest {};
 
-void ExpectNear(Vector3 got, Vector3 want, const char* what) {
-  EXPECT_LT(glm::distance(got, want), 1e-3f)
-      << what << ": " << engine::math::ToString(got) << " != " << engine::math::ToString(want);
-}
 
 // A locked child of a moved and turned parent, pushed away before every frame: each frame puts back what
 // is locked, in the space of its lock, and leaves the rest.

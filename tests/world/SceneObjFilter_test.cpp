@@ -275,10 +275,10 @@ TEST_F(SceneObjFilterTest, TheFilterComponentDrivesItsWorker) {
 TEST_F(SceneObjFilterTest, ConfigAndSceneComeFromABundle) {
   std::string content = *dir_ / "content";
   std::filesystem::create_directories(content);
-  std::ofstream(content + "/Filter.asset.json")
-      << R"({"type": "Velk.SceneObjFilterConfig", "fields": {"distanceFilter": {"_keys": [1, 2], "_values": [10, 40]}}})";
-  std::ofstream(content + "/Twice.asset.json")
-      << R"({"type": "Velk.SceneObjFilterConfig", "fields": {"distanceFilter": {"_keys": [1, 1], "_values": [10, 40]}}})";
+  std::ofstream(content + "/Filter.asset.json") << R"({"type": "Velk.SceneObjFilterConfig",
+    "fields": {"distanceFilter": {"_keys": [1, 2], "_values": [10, 40]}}})";
+  std::ofstream(content + "/Twice.asset.json") << R"({"type": "Velk.SceneObjFilterConfig",
+    "fields": {"distanceFilter": {"_keys": [1, 1], "_values": [10, 40]}}})";
   std::ofstream(content + "/Garden.scene.json") << R"({"name": "Garden", "objects": [
     {"name": "Filter", "components": [{"type": "Velk.SceneObjFilter",
       "fields": {"config": {"bundle": "garden", "asset": "Filter"}}}]},
@@ -292,6 +292,7 @@ TEST_F(SceneObjFilterTest, ConfigAndSceneComeFromABundle) {
   engine::BundleBuildOptions o;
   o.buildFile = content + "/build.json";
   o.outputDir = *dir_ / "out";
+  o.checkObjects = true;  // as kestra-bundle builds: the scene's types, fields and references are checked
   auto built = engine::BuildBundles(o);
   ASSERT_TRUE(built.ok) << (built.errors.empty() ? "" : built.errors.front());
   engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(*dir_ / "out/garden");
@@ -307,6 +308,7 @@ TEST_F(SceneObjFilterTest, ConfigAndSceneComeFromABundle) {
   auto* twice = bundle->LoadAsset<SceneObjFilterConfig>("Twice");
   ASSERT_NE(twice, nullptr);
   EXPECT_TRUE(log_->Contains("repeated key")) << "a repeated class is reported";
+  EXPECT_EQ(twice->GetFiltrDistance(1), 10) << "the pairs before it are kept";
 
   SceneObjFilter::SetJudgeInterval(0);
   ASSERT_TRUE(engine::SceneManager::LoadScene("Garden", engine::LoadSceneMode::Additive));
