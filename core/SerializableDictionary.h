@@ -72,11 +72,25 @@ struct FieldTraits<D, std::enable_if_t<std::is_base_of_v<Kestra::SerializableDic
       r.error = "expected an object with \"_keys\" and \"_values\"";
       return false;
     }
-    if (j.contains("_keys") && !FieldTraits<std::vector<K>>::Read(j["_keys"], out._keys, r)) return false;
-    if (j.contains("_values") && !FieldTraits<std::vector<V>>::Read(j["_values"], out._values, r)) return false;
-    if (!out.OnAfterDeserialize()) {
-      r.error = "repeated key in \"_keys\"";
+    std::vector<K> keys;
+    if (j.contains("_keys") && !FieldTraits<std::vector<K>>::Read(j["_keys"], keys, r)) return false;
+    if (!j.contains("_values")) return true;
+    const Json& values = j["_values"];
+    if (!values.is_array()) {
+      r.error = "expected an array in \"_values\"";
       return false;
+    }
+    // Each value is read straight into its entry, whose address stays put, so that a reference to an
+    // object of the file (resolved only after every field is read) lands in the dictionary.
+    const size_t n = std::min(keys.size(), values.size());
+    for (size_t i = 0; i < n; ++i) {
+      auto [it, added] = out.try_emplace(keys[i]);
+      if (!added) {
+        engine::Debug::LogError("An item with the same key has already been added. Key: " + Kestra::ToText(keys[i]));
+        r.error = "repeated key in \"_keys\"";
+        return false;
+      }
+      if (!FieldTraits<V>::Read(values[i], it->second, r)) return false;
     }
     return true;
   }

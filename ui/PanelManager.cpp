@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "script/LuaHelper.h"
+#include "world/SceneTouchDelegate.h"
 
 namespace Velk {
 
@@ -16,6 +17,16 @@ KESTRA_REGISTER_TYPE(PanelManager, "Velk.PanelManager", "ScriptBehaviour") {
 // The scripts reach the panel manager through the script helper.
 [[maybe_unused]] static const int kPanelManagerService = [] {
   LuaHelper::RegisterService(LuaHelper::Service::PanelManager, [] { return PanelManager::Singleton(); });
+  return 0;
+}();
+
+// The scene touch service tells a press on the bare UI root from one on a widget by the root's name.
+[[maybe_unused]] static const int kSceneTouchUIRoot = [] {
+  SceneTouchDelegate::SetUIRootSource([]() -> engine::GameObject* {
+    PanelManager* pm = PanelManager::Singleton();
+    engine::Transform* root = pm ? pm->Root() : nullptr;
+    return root ? root->gameObject() : nullptr;
+  });
   return 0;
 }();
 

@@ -320,6 +320,10 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
     for (auto& d : p.info.dependencies)
       if (!names.count(d)) b.Error("bundle " + p.info.name + ": the dependency " + d + " is not in the build");
   if (!b.result.errors.empty() || !b.result.contentErrors.empty()) return b.result;
+  if (opt.prepareScene)
+    for (auto& p : planned)
+      for (size_t i = 0; i < p.entries.size(); ++i)
+        if (p.entries[i].kind == AssetKind::Scene) opt.prepareScene(p.sources[i], p.entries[i].bytes, b.result.notes);
 
   fs::path out(opt.outputDir);
   std::map<std::string, std::vector<uint8_t>> written;  // bundle name -> bytes

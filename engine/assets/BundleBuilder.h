@@ -34,6 +34,10 @@ struct BundleBuildOptions {
   // (unknown component types, fields of the wrong kind, assets no bundle of the build holds). Only a
   // program that registers every type of the game can judge that, so it is asked for (kestra-bundle).
   bool checkObjects = false;
+  // Rewrites each bundled scene once the build's checks passed, before the bundles are written (the
+  // framework fills in data that scenes produce at build time); notes are what it has to say.
+  std::function<void(const std::string& source, std::vector<uint8_t>& bytes, std::vector<std::string>& notes)>
+      prepareScene;
 };
 
 struct BundleBuildResult {
@@ -41,6 +45,7 @@ struct BundleBuildResult {
   std::vector<std::string> errors;
   std::vector<std::string> contentErrors;  // faults in content files, each "FILE:LINE:COLUMN: message"
   std::vector<BuiltBundle> bundles;  // in build-file order
+  std::vector<std::string> notes;    // from prepareScene
   BuiltBundle manifest;
 };
 

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/BundleFile.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -110,6 +113,47 @@ TEST(KestraBundle, ThePackagesOwnScenesAreCheckedToo) {
             std::string::npos)
       << r.output;
   EXPECT_FALSE(std::filesystem::exists(dir / "pkg"));
+}
+
+// A scene's height grid is sampled when its bundle is built: the bundled scene holds the heights, the
+// collider they were taken from and the note-free output; the content file itself is left alone.
+TEST(KestraBundle, SceneHeightGridIsSampledAtBuildTime) {
+  kestra_test::TempDir dir;
+  Write(dir / "build.json", R"({"bundles": [{"name": "level", "files": ["s/Level.scene.json", "s/Plain.scene.json"]}]})");
+  const std::string level = R"({"name": "Level", "objects": [
+    {"name": "Ground", "components": [{"type": "MeshCollider", "fields": {
+      "vertices": [[-0.6, 1, -0.3], [3.4, 1, -0.3], [3.4, 1, 1.9], [-0.6, 1, 1.9]], "triangles": [0, 1, 2, 0, 2, 3]}}]},
+    {"name": "TerSize", "tag": "TerSize", "transform": {"scale": [5, 1, 1]}},
+    {"name": "Nav", "layer": 13, "components": [{"type": "Velk.TerrainNavData"}]}]})";
+  Write(dir / "s/Level.scene.json", level);
+  Write(dir / "s/Plain.scene.json", R"({"name": "Plain", "objects": [{"name": "Nav", "components": [{"type": "Velk.TerrainNavData"}]}]})");
+  ToolRun r = Bundle(dir / "build.json", dir / "out");
+  ASSERT_EQ(r.status, 0) << r.output;
+  // The scene without a surface is bundled as it is, and the build says why.
+  EXPECT_NE(r.output.find("kestra-bundle: note: " + (dir / "s/Plain.scene.json") + ": Can't get nav mesh data!"),
+            std::string::npos)
+      << r.output;
+  std::ifstream in(dir / "out/level", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  engine::BundleToc toc;
+  std::string error;
+  ASSERT_TRUE(engine::ReadBundleToc(bytes.data(), bytes.size(), toc, error)) << error;
+  nlohmann::json scene;
+  for (auto& e : toc.entries)
+    if (e.name == "s/Level.scene.json")
+      scene = nlohmann::json::parse(bytes.begin() + e.offset, bytes.begin() + e.offset + e.size);
+  ASSERT_TRUE(scene.is_object());
+  const nlohmann::json& nav = scene["objects"][2];
+  const nlohmann::json& grid = nav["components"][0]["fields"]["heightData"];
+  EXPECT_EQ(grid["_keys"].size(), 4u) << "columns 0 to 3 lie on the ground, 4 and 5 do not";
+  for (auto& column : grid["_values"]) {
+    EXPECT_EQ(column["_keys"].size(), 2u);
+    for (auto& h : column["_values"]) EXPECT_NEAR(h.get<double>(), 1.0, 1e-4);
+  }
+  EXPECT_EQ(nav["components"][1]["type"], "MeshCollider");
+  EXPECT_EQ(nav["components"][1]["fields"]["triangles"].size(), 6u);
+  std::ifstream source(dir / "s/Level.scene.json");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>()), level);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ContentBuild.h"
 
 #include "assets/BundleFileInfoFormat.h"
+#include "world/TerrainNavData.h"
 
 namespace kestra_bundle {
 
@@ -12,12 +13,19 @@ std::vector<uint8_t> EncodeFileInfo(const std::vector<engine::BuiltBundle>& bund
   return Kestra::BundleFileInfoFormat::Write(records);
 }
 
+// The height grids of the scenes' TerrainNavData are sampled here, against the scene's own colliders.
+void PrepareScene(const std::string& source, std::vector<uint8_t>& bytes, std::vector<std::string>& notes) {
+  std::string text(bytes.begin(), bytes.end());
+  if (Velk::BakeTerrainNavData(source, text, &notes)) bytes.assign(text.begin(), text.end());
+}
+
 }  // namespace
 
 engine::BundleBuildResult Build(engine::BundleBuildOptions options) {
   options.fileInfo = EncodeFileInfo;
   // Both programs that build content register every component type, so scenes and templates are checked.
   options.checkObjects = true;
+  options.prepareScene = PrepareScene;
   return engine::BuildBundles(options);
 }
 

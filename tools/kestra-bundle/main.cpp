@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   engine::BundleBuildResult r = kestra_bundle::Build(opt);
   for (auto& e : r.contentErrors) std::fprintf(stderr, "%s\n", e.c_str());
   for (auto& e : r.errors) std::fprintf(stderr, "kestra-bundle: %s\n", e.c_str());
+  for (auto& n : r.notes) std::fprintf(stderr, "kestra-bundle: note: %s\n", n.c_str());
   if (!r.ok) return 1;
   for (auto& b : r.bundles)
     std::printf("%s\t%llu bytes\tcrc %u\tmd5 %s\n", b.name.c_str(), static_cast<unsigned long long>(b.size), b.crc,
