@@ -25,8 +25,6 @@ std::optional<std::string> NonEmpty(DataHolder* holder, const std::string& key, 
 }
 }  // namespace
 
-void DataHolder::Awake() { strData.OnAfterDeserialize(); }
-
 std::optional<std::string> DataHolder::GetStr(const std::string& key) const {
   auto it = strData.find(key);
   if (it == strData.end()) return std::nullopt;

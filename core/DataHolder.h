@@ -21,7 +21,6 @@ class DataHolder : public engine::ScriptBehaviour {
   // The value, or nullopt when absent.
   std::optional<std::string> GetStr(const std::string& key) const;
   void SetStr(const std::string& key, const std::string& value);
-  void Awake() override;
 };
 
 // Readers for the scripts; a null holder or a malformed value is logged and gives the default.

@@ -9,6 +9,8 @@
 #include "core/DataHolder.h"
 #include "core/ScriptHost.h"
 #include "core/Tools.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/BundleBuilder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
@@ -238,3 +240,22 @@ TEST_F(ToolsTest, SettingsAndDevHelper) {
 }
 
 }  // namespace
+
+// A holder loaded from a template keeps the pairs its file gives: waking does not read the lists again.
+TEST_F(ToolsTest, DataHolderFromATemplateKeepsItsPairs) {
+  const std::string text = R"({"root": {"name": "h", "components": [{"type": "DorvFramework.DataHolder",
+      "fields": {"strData": {"_keys": ["a", "b"], "_values": ["1", "two"]}}}]}})";
+  auto* bundle = engine::AssetBundle::LoadFromMemory(
+      engine::WriteBundle("holders", {{engine::AssetKind::Template, "h.prefab.json", {text.begin(), text.end()}}}));
+  ASSERT_NE(bundle, nullptr);
+  auto* source = bundle->LoadAsset<engine::GameObject>("h");
+  ASSERT_NE(source, nullptr);
+  engine::GameObject* copy = engine::Instantiate(source);
+  for (engine::GameObject* go : {source, copy}) {
+    auto* h = go->GetComponent<DorvFramework::DataHolder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(DorvFramework::DataHolderFunction::GetStr(h, "a"), "1");
+    EXPECT_EQ(DorvFramework::DataHolderFunction::GetStr(h, "b"), "two");
+  }
+  engine::AssetBundle::UnloadAllAssetBundles(true);
+}
