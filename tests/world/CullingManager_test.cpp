@@ -68,7 +68,7 @@ TEST_F(CullingManagerTest, PlaneHelperMatchesTheEngineWithAndWithoutItsRoutine) 
 }
 
 TEST(SphereBounds, IntersectsSpheresAndBoxesTouchingIncluded) {
-  const Bounds box({0, 0, 0}, {2, 2, 2});  // from -1 to 1
+  const Bounds box = Bounds::FromMinMax({-1, -1, -1}, {1, 1, 1});
   struct Case {
     const char* name;
     SphereBounds s;

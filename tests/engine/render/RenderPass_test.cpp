@@ -126,8 +126,9 @@ TEST_F(RenderPassTest, CullingKeepsOnlyEnabledActiveRenderersOfTheMaskInsideTheF
       {"layer off the mask", {0, 0, 0}, true, true, 9, false},
       {"behind the camera", {0, 0, -20}, true, true, 0, false},
       {"beyond the far plane", {0, 0, 1100}, true, true, 0, false},
-      {"box crossing the left plane", {-6.2f, 0, 0}, true, true, 0, true},
-      {"far to the left", {-40, 0, 0}, true, true, 0, false},
+      // The left plane passes x = -10.26 at z = 0 (60 degrees high, 16:9); the box is a unit cube.
+      {"box crossing the left plane", {-10.6f, 0, 0}, true, true, 0, true},
+      {"just left of the left plane", {-11.5f, 0, 0}, true, true, 0, false},
   };
   std::vector<MeshRenderer*> rs;
   for (const Case& c : cases) {
