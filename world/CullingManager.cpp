@@ -15,13 +15,13 @@ constexpr size_t kBlockNodes = 256;
 
 void CopyBoxes(CullingManager::Node& n) {
   const std::vector<engine::Bounds>* boxes = n.target ? n.target->CullingBounds() : nullptr;
-  n.hasBounds = boxes != nullptr;
   n.boxCount = boxes ? static_cast<uint32_t>(boxes->size()) : 0;
+  n.moreBoxes.reset();
   if (n.boxCount <= CullingManager::Node::kInlineBoxes) {
-    n.moreBoxes.clear();
     if (boxes) std::copy(boxes->begin(), boxes->end(), n.inlineBoxes.begin());
   } else {
-    n.moreBoxes.assign(boxes->begin(), boxes->end());
+    n.moreBoxes = std::make_unique<engine::Bounds[]>(n.boxCount);
+    std::copy(boxes->begin(), boxes->end(), n.moreBoxes.get());
   }
 }
 }  // namespace
@@ -32,13 +32,13 @@ CullingManager::Node* CullingManager::NewNode() {
     Node* block = blocks_.back().get();
     // Handed out from the start of the block, so renderers registered one after another sit in order.
     for (size_t i = kBlockNodes; i-- > 0;) {
-      block[i].nextFree = free_;
+      block[i].prev = free_;
       free_ = &block[i];
     }
   }
   Node* n = free_;
-  free_ = n->nextFree;
-  n->nextFree = nullptr;
+  free_ = n->prev;
+  n->prev = nullptr;
   return n;
 }
 
@@ -46,6 +46,7 @@ CullingManager::Node* CullingManager::RegisterRenderer(CullingTarget* renderer) 
   Node* n = NewNode();
   n->target = renderer;
   n->culledSlot = -1;
+  n->renderer = renderer ? engine::Ref<engine::Renderer>(renderer->CulledRenderer()) : nullptr;
   n->prev = last_;
   n->next = nullptr;
   if (last_) {
@@ -61,7 +62,7 @@ CullingManager::Node* CullingManager::RegisterRenderer(CullingTarget* renderer) 
 
 void CullingManager::UnregisterRenderer(Node* node) {
   if (!node || !node->target) return;
-  if (node->culledSlot >= 0) culled_[static_cast<size_t>(node->culledSlot)].node = nullptr;
+  if (node->culledSlot >= 0) culled_[static_cast<size_t>(node->culledSlot)] = nullptr;
   if (node->prev) {
     node->prev->next = node->next;
   } else {
@@ -76,8 +77,9 @@ void CullingManager::UnregisterRenderer(Node* node) {
   node->prev = node->next = nullptr;
   node->target = nullptr;
   node->culledSlot = -1;
-  node->moreBoxes = {};
-  node->nextFree = free_;
+  node->moreBoxes.reset();
+  node->renderer = nullptr;
+  node->prev = free_;
   free_ = node;
 }
 
@@ -87,6 +89,9 @@ void CullingManager::RefreshBounds(Node* node) {
 
 void CullingManager::CullingRenderers(std::span<const engine::Plane> planes) {
   if (!culled_.empty()) engine::Debug::LogAssertion("Assertion failed: the culled list is not empty when a culling pass starts");
+  // First the box tests over the nodes alone, listing the renderers to switch off; then the switching, in
+  // a loop of its own, whose reads of the renderer objects do not wait on one another.
+  const size_t start = culled_.size();
   for (Node* n = first_; n;) {
     Node* next = n->next;
     const uint32_t count = n->boxCount;
@@ -94,39 +99,43 @@ void CullingManager::CullingRenderers(std::span<const engine::Plane> planes) {
       const engine::Bounds* boxes = n->boxes();
       bool seen = false;
       for (uint32_t i = 0; i < count && !seen; ++i) seen = engine::GeometryUtility::TestPlanesAABB(planes, boxes[i]);
-      if (!seen) {
-        // Only a renderer that is on now is switched off, so that the end of the pass switches on no
-        // renderer that someone else had switched off.
-        engine::Renderer* r = n->target->CulledRenderer();
-        if (r && r->IsAlive() && r->enabled()) {
-          r->set_enabled(false);
-          n->culledSlot = static_cast<int32_t>(culled_.size());
-          culled_.push_back({n, engine::Ref<engine::Renderer>(r)});
-        }
-      }
+      if (!seen) culled_.push_back(n);
     }
     n = next;
   }
+  size_t kept = start;
+  for (size_t i = start; i < culled_.size(); ++i) {
+    Node* n = culled_[i];
+    engine::Renderer* r = n->renderer.Get();
+    if (!r && (r = n->target->CulledRenderer())) n->renderer = engine::Ref<engine::Renderer>(r);
+    // Only a renderer that is on now is switched off, so that the end of the pass switches on no renderer
+    // that someone else had switched off.
+    if (!r || !r->enabled()) continue;
+    r->set_enabled(false);
+    n->culledSlot = static_cast<int32_t>(kept);
+    culled_[kept++] = n;
+  }
+  culled_.resize(kept);
 }
 
 void CullingManager::RestoreRenderers() {
-  for (Culled& c : culled_) {
-    if (!c.node) continue;  // unregistered during the pass: its renderer may be gone
-    c.node->culledSlot = -1;
-    if (engine::Renderer* r = c.renderer.Get()) r->set_enabled(true);
+  for (Node* n : culled_) {
+    if (!n) continue;  // unregistered during the pass: its renderer may be gone
+    n->culledSlot = -1;
+    if (engine::Renderer* r = n->renderer.Get()) r->set_enabled(true);
   }
   culled_.clear();
 }
 
 size_t CullingManager::culledCount() const {
   size_t n = 0;
-  for (const Culled& c : culled_) n += c.node ? 1 : 0;
+  for (const Node* c : culled_) n += c ? 1 : 0;
   return n;
 }
 
 bool CullingManager::IsCulled(const CullingTarget* renderer) const {
-  for (const Culled& c : culled_)
-    if (c.node && c.node->target == renderer) return true;
+  for (const Node* c : culled_)
+    if (c && c->target == renderer) return true;
   return false;
 }
 

@@ -17,10 +17,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Geometry.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 class Camera;
-class Renderer;
 }  // namespace engine
 
 namespace Kestra {
@@ -43,17 +43,19 @@ class CullingManager : public Singleton<CullingManager> {
   // A registered renderer in the list. Nodes sit side by side in blocks, each with a copy of its boxes,
   // so that a pass reads the list as a stream; removal by node is constant time.
   struct Node {
-    Node* prev = nullptr;
+    // What a pass reads, first and together.
     Node* next = nullptr;
-    CullingTarget* target = nullptr;
     uint32_t boxCount = 0;
-    bool hasBounds = false;     // false: the renderer had no boxes (none), and is never culled
-    int32_t culledSlot = -1;    // its entry in the culled list during a pass, -1 otherwise
+    int32_t culledSlot = -1;  // its entry in the culled list during a pass, -1 otherwise
     static constexpr uint32_t kInlineBoxes = 4;
     std::array<engine::Bounds, kInlineBoxes> inlineBoxes;
-    std::vector<engine::Bounds> moreBoxes;  // when there are more than kInlineBoxes
-    const engine::Bounds* boxes() const { return boxCount <= kInlineBoxes ? inlineBoxes.data() : moreBoxes.data(); }
-    Node* nextFree = nullptr;
+    // The rest.
+    Node* prev = nullptr;  // also the link of the free nodes
+    CullingTarget* target = nullptr;
+    std::unique_ptr<engine::Bounds[]> moreBoxes;  // when there are more than kInlineBoxes
+    // The target's engine renderer, asked for again when it reads empty.
+    engine::Ref<engine::Renderer> renderer;
+    const engine::Bounds* boxes() const { return boxCount <= kInlineBoxes ? inlineBoxes.data() : moreBoxes.get(); }
   };
 
   // Appends the renderer to the list and returns its node, which the caller keeps.
@@ -82,16 +84,12 @@ class CullingManager : public Singleton<CullingManager> {
   friend class Singleton<CullingManager>;
   CullingManager() = default;
   Node* NewNode();
-  struct Culled {
-    Node* node;
-    engine::Ref<engine::Renderer> renderer;
-  };
   Node* first_ = nullptr;
   Node* last_ = nullptr;
   size_t count_ = 0;
   Node* free_ = nullptr;
   std::vector<std::unique_ptr<Node[]>> blocks_;
-  std::vector<Culled> culled_;  // entries of nodes unregistered during the pass have a null node
+  std::vector<Node*> culled_;  // the entry of a node unregistered during the pass is null
 };
 
 }  // namespace Kestra

@@ -40,7 +40,6 @@ struct PassState {
   std::vector<DrawKey> keys;
   // The images an effect chain passes between its effects, two of each size.
   std::vector<std::unique_ptr<RenderTexture>> images;
-  Engine* installedIn = nullptr;
 };
 
 PassState& State() {
@@ -500,9 +499,9 @@ void RunFrame() {
 
 void Install() {
   PassState& s = State();
+  // Run once for each engine that starts (RuntimeInitializeOnLoad), so a new engine starts a new record.
   Engine* e = Engine::Current();
-  if (!e || s.installedIn == e) return;
-  s.installedIn = e;
+  if (!e) return;
   s.frame.frame = -1;
   s.frame.cameras.clear();
   s.looseBlits.clear();
