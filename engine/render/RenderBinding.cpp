@@ -9,8 +9,6 @@
 
 namespace engine {
 namespace {
-float OrthographicSize(Camera* c) { return c->orthographicSize; }
-void SetOrthographicSize(Camera* c, float v) { c->orthographicSize = v; }
 void RequestCharacters(Font* f, std::string chars) { f->RequestCharactersInTexture(chars); }
 
 // A ray reaches scripts as a table {origin = Vector3, direction = Vector3}.
@@ -38,20 +36,6 @@ Camera* MainCamera() { return Camera::main(); }
 Camera* CurrentCamera() { return Camera::current(); }
 std::vector<Camera*> AllCameras() { return Camera::allCameras(); }
 int AllCamerasCount() { return Camera::allCamerasCount(); }
-RenderTexture* TargetTexture(Camera* c) { return c->targetTexture.Get(); }
-void SetTargetTexture(Camera* c, RenderTexture* t) { c->targetTexture = Ref<RenderTexture>(t); }
-float FieldOfView(Camera* c) { return c->fieldOfView; }
-void SetFieldOfView(Camera* c, float v) { c->fieldOfView = v; }
-float NearClip(Camera* c) { return c->nearClipPlane; }
-void SetNearClip(Camera* c, float v) { c->nearClipPlane = v; }
-float FarClip(Camera* c) { return c->farClipPlane; }
-void SetFarClip(Camera* c, float v) { c->farClipPlane = v; }
-float Depth(Camera* c) { return c->depth; }
-void SetDepth(Camera* c, float v) { c->depth = v; }
-int CullingMask(Camera* c) { return c->cullingMask; }
-void SetCullingMask(Camera* c, int v) { c->cullingMask = v; }
-bool Orthographic(Camera* c) { return c->orthographic; }
-void SetOrthographic(Camera* c, bool v) { c->orthographic = v; }
 float Aspect(Camera* c) { return c->aspect(); }
 void SetAspect(Camera* c, float v) { c->set_aspect(v); }
 
@@ -59,8 +43,6 @@ Material* SharedMaterial(Renderer* r) { return r->sharedMaterial(); }
 void SetSharedMaterial(Renderer* r, Material* m) { r->set_sharedMaterial(m); }
 Material* RendererMaterial(Renderer* r) { return r->material(); }
 void SetRendererMaterial(Renderer* r, Material* m) { r->set_material(m); }
-int SortingOrder(Renderer* r) { return r->sortingOrder; }
-void SetSortingOrder(Renderer* r, int v) { r->sortingOrder = v; }
 void SetBlock(Renderer* r, MaterialPropertyBlock* b) {
   if (b) r->SetPropertyBlock(*b);
   else r->SetPropertyBlock(MaterialPropertyBlock());
@@ -69,38 +51,39 @@ void GetBlock(Renderer* r, MaterialPropertyBlock* b) {
   if (b) r->GetPropertyBlock(*b);
 }
 
-Color Ambient() { return RenderSettings::ambientLight; }
-void SetAmbient(Color c) { RenderSettings::ambientLight = c; }
-bool Fog() { return RenderSettings::fog; }
-void SetFog(bool f) { RenderSettings::fog = f; }
-Color FogColor() { return RenderSettings::fogColor; }
-void SetFogColor(Color c) { RenderSettings::fogColor = c; }
-float FogDensity() { return RenderSettings::fogDensity; }
-void SetFogDensity(float v) { RenderSettings::fogDensity = v; }
-float FogStart() { return RenderSettings::fogStartDistance; }
-void SetFogStart(float v) { RenderSettings::fogStartDistance = v; }
-float FogEnd() { return RenderSettings::fogEndDistance; }
-void SetFogEnd(float v) { RenderSettings::fogEndDistance = v; }
+// The render settings are static members: one getter and one setter serve each.
+template <auto* P>
+auto StaticGet() {
+  return *P;
+}
+template <auto* P>
+void StaticSet(std::remove_reference_t<decltype(*P)> v) {
+  *P = v;
+}
+template <auto* P>
+void StaticValue(LuaClass<RenderSettings>& cls, const char* name) {
+  cls.StaticProperty(name, &StaticGet<P>, &StaticSet<P>);
+}
 }  // namespace
 
 KESTRA_LUA_BINDING(LuaBinder::kEngineClasses) {
   LuaClass<Camera>(L, "Camera")
       .Base<Behaviour>()
-      .Property("orthographicSize", &OrthographicSize, &SetOrthographicSize)
+      .Field("orthographicSize", &Camera::orthographicSize)
       .StaticProperty("main", &MainCamera)
       .Doc("the first enabled camera of an active object tagged \"MainCamera\", or nil")
       .StaticProperty("current", &CurrentCamera)
       .Doc("the camera being rendered, during its render; nil outside the render pass")
       .StaticProperty("allCameras", &AllCameras)
       .StaticProperty("allCamerasCount", &AllCamerasCount)
-      .Property("fieldOfView", &FieldOfView, &SetFieldOfView)
-      .Property("nearClipPlane", &NearClip, &SetNearClip)
-      .Property("farClipPlane", &FarClip, &SetFarClip)
-      .Property("depth", &Depth, &SetDepth)
-      .Property("cullingMask", &CullingMask, &SetCullingMask)
-      .Property("orthographic", &Orthographic, &SetOrthographic)
+      .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClipPlane", &Camera::nearClipPlane)
+      .Field("farClipPlane", &Camera::farClipPlane)
+      .Field("depth", &Camera::depth)
+      .Field("cullingMask", &Camera::cullingMask)
+      .Field("orthographic", &Camera::orthographic)
       .Property("aspect", &Aspect, &SetAspect)
-      .Property("targetTexture", &TargetTexture, &SetTargetTexture)
+      .Field("targetTexture", &Camera::targetTexture)
       .Property("pixelWidth", &Camera::pixelWidth)
       .Property("pixelHeight", &Camera::pixelHeight)
       .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
@@ -132,20 +115,22 @@ KESTRA_LUA_BINDING(LuaBinder::kEngineClasses) {
       .Property("sharedMaterial", &SharedMaterial, &SetSharedMaterial)
       .Property("material", &RendererMaterial, &SetRendererMaterial)
       .Doc("the renderer's own copy of its first material, made on first read")
-      .Property("sortingOrder", &SortingOrder, &SetSortingOrder)
+      .Field("sortingOrder", &Renderer::sortingOrder)
       .Method("SetPropertyBlock", &SetBlock)
       .Method("GetPropertyBlock", &GetBlock)
       .Method("HasPropertyBlock", &Renderer::HasPropertyBlock);
   LuaClass<MeshRenderer>(L, "MeshRenderer").Base<Renderer>();
   LuaClass<SkinnedMeshRenderer>(L, "SkinnedMeshRenderer").Base<Renderer>();
   LuaClass<ParticleSystemRenderer>(L, "ParticleSystemRenderer").Base<Renderer>();
-  LuaClass<RenderSettings>(L, "RenderSettings")
-      .StaticProperty("ambientLight", &Ambient, &SetAmbient)
-      .StaticProperty("fog", &Fog, &SetFog)
-      .StaticProperty("fogColor", &FogColor, &SetFogColor)
-      .StaticProperty("fogDensity", &FogDensity, &SetFogDensity)
-      .StaticProperty("fogStartDistance", &FogStart, &SetFogStart)
-      .StaticProperty("fogEndDistance", &FogEnd, &SetFogEnd);
+  {
+    LuaClass<RenderSettings> settings(L, "RenderSettings");
+    StaticValue<&RenderSettings::ambientLight>(settings, "ambientLight");
+    StaticValue<&RenderSettings::fog>(settings, "fog");
+    StaticValue<&RenderSettings::fogColor>(settings, "fogColor");
+    StaticValue<&RenderSettings::fogDensity>(settings, "fogDensity");
+    StaticValue<&RenderSettings::fogStartDistance>(settings, "fogStartDistance");
+    StaticValue<&RenderSettings::fogEndDistance>(settings, "fogEndDistance");
+  }
   LuaClass<Texture>(L, "Texture").Base<Object>().Property("width", &Texture::width).Property("height", &Texture::height);
   LuaClass<Texture2D>(L, "Texture2D").Base<Texture>();
   LuaClass<RenderTexture>(L, "RenderTexture").Base<Texture>();

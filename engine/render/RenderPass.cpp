@@ -313,6 +313,10 @@ void CameraRecord::Reset() {
   target = nullptr;
   targetName.clear();
   targetWidth = targetHeight = 0;
+  ambientLight = fogColor = Color(0, 0, 0, 0);
+  fog = false;
+  fogMode = FogMode::ExponentialSquared;
+  fogDensity = fogStartDistance = fogEndDistance = 0;
   globals.clear();
   globalKeywords.clear();
   draws.clear();
