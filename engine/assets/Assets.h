@@ -63,6 +63,22 @@ class Material : public Object {
   void DisableKeyword(const std::string& k) { keywords_.erase(k); }
   bool IsKeywordEnabled(const std::string& k) const { return keywords_.count(k) > 0; }
   std::vector<std::string> shaderKeywords() const { return {keywords_.begin(), keywords_.end()}; }
+  // The queue its draws sort by: its own when set, else its shader's (2000 without a shader).
+  int effectiveRenderQueue() const { return renderQueue >= 0 ? renderQueue : shader ? shader->renderQueue : 2000; }
+  // Takes the shader, queue, properties and keywords of other: what an instance copy starts from.
+  void CopyPropertiesFrom(const Material& other) {
+    shader = other.shader;
+    renderQueue = other.renderQueue;
+    floats_ = other.floats_;
+    colors_ = other.colors_;
+    textures_ = other.textures_;
+    keywords_ = other.keywords_;
+  }
+  // Read by the render record, which copies them without building vectors.
+  const std::map<std::string, float>& floats() const { return floats_; }
+  const std::map<std::string, Color>& colors() const { return colors_; }
+  const std::map<std::string, Ref<Texture>>& textures() const { return textures_; }
+  const std::set<std::string>& keywordSet() const { return keywords_; }
 
  private:
   std::map<std::string, float> floats_;

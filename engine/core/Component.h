@@ -10,6 +10,7 @@ class GameObject;
 class Transform;
 class Coroutine;
 class Routine;
+class RenderTexture;
 struct TypeInfo;
 
 // The per-frame callbacks a component type overrides; the player loop keeps a list per callback so that
@@ -19,6 +20,13 @@ enum CallbackBits : uint32_t {
   kCallUpdate = 1u << 1,
   kCallLateUpdate = 1u << 2,
   kCallOnGUI = 1u << 3,
+  // The camera callbacks of the render pass, called on the components of the camera's object (the "will
+  // render" one on the renderer's object).
+  kCallOnPreCull = 1u << 4,
+  kCallOnWillRenderObject = 1u << 5,
+  kCallOnPreRender = 1u << 6,
+  kCallOnRenderImage = 1u << 7,
+  kCallOnPostRender = 1u << 8,
 };
 
 class Component : public Object {
@@ -41,6 +49,8 @@ class Component : public Object {
   T* GetComponentInParent() const;
 
   void set_name(std::string n) override;
+  // The CallbackBits of the type's overrides; 0 for components that are not script behaviours.
+  uint32_t callbackMask() const { return callbackMask_; }
 
  protected:
   void DestroyNow() override;
@@ -80,6 +90,13 @@ class ScriptBehaviour : public Behaviour {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationQuit() {}
+  // Render-pass callbacks (engine/render/RenderPass.h). OnRenderImage gets the camera's image and the target
+  // to fill (null for the screen); it passes the image on with Graphics::Blit.
+  virtual void OnPreCull() {}
+  virtual void OnWillRenderObject() {}
+  virtual void OnPreRender() {}
+  virtual void OnRenderImage(RenderTexture* /*source*/, RenderTexture* /*destination*/) {}
+  virtual void OnPostRender() {}
 
   // Runs the routine until its first wait, then on later frames; it ends with this object.
   Coroutine StartCoroutine(Routine routine);
@@ -104,6 +121,12 @@ constexpr uint32_t CallbackMaskOf() {
     if (!std::is_same_v<decltype(&T::Update), void (ScriptBehaviour::*)()>) m |= kCallUpdate;
     if (!std::is_same_v<decltype(&T::LateUpdate), void (ScriptBehaviour::*)()>) m |= kCallLateUpdate;
     if (!std::is_same_v<decltype(&T::OnGUI), void (ScriptBehaviour::*)()>) m |= kCallOnGUI;
+    if (!std::is_same_v<decltype(&T::OnPreCull), void (ScriptBehaviour::*)()>) m |= kCallOnPreCull;
+    if (!std::is_same_v<decltype(&T::OnWillRenderObject), void (ScriptBehaviour::*)()>) m |= kCallOnWillRenderObject;
+    if (!std::is_same_v<decltype(&T::OnPreRender), void (ScriptBehaviour::*)()>) m |= kCallOnPreRender;
+    if (!std::is_same_v<decltype(&T::OnRenderImage), void (ScriptBehaviour::*)(RenderTexture*, RenderTexture*)>)
+      m |= kCallOnRenderImage;
+    if (!std::is_same_v<decltype(&T::OnPostRender), void (ScriptBehaviour::*)()>) m |= kCallOnPostRender;
     return m;
   } else {
     return 0;

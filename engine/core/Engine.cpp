@@ -543,7 +543,7 @@ void Engine::Step() {
 void Engine::RunFrame() {
   AdvanceTime();
   if (WebRequests::ActiveCount() > 0) Guard([] { WebRequests::Poll(); });
-  for (auto& [id, hook] : std::vector(frameStartHooks_)) Guard(hook);
+  frameStartHooks_.Run(*this);
   scenes_->ProcessLoads();
   RunStarts();
 
@@ -563,7 +563,8 @@ void Engine::RunFrame() {
   RunList(kUpdate);
   ResumeRoutines(WaitKind::NextFrame);
   RunList(kLate);
-  for (auto& [id, hook] : std::vector(renderHooks_)) Guard(hook);
+  afterUpdateHooks_.Run(*this);
+  renderHooks_.Run(*this);
   GuiSystem::BeginPass();
   RunList(kGui);
   GuiSystem::EndPass();
@@ -589,19 +590,40 @@ void Engine::NotifyQuit() {
     if (ScriptBehaviour* mb = r.Get(); mb && mb->awoken_) Guard([&] { mb->OnApplicationQuit(); });
 }
 
-int Engine::AddRenderHook(std::function<void()> hook) {
-  renderHooks_.emplace_back(nextHookId_, std::move(hook));
-  return nextHookId_++;
+int Engine::HookList::Add(int id, std::function<void()> hook) {
+  hooks.emplace_back(id, std::make_shared<std::function<void()>>(std::move(hook)));
+  return id;
 }
-void Engine::RemoveRenderHook(int id) {
-  std::erase_if(renderHooks_, [&](auto& p) { return p.first == id; });
+void Engine::HookList::Remove(int id) {
+  if (!running) {
+    std::erase_if(hooks, [&](auto& p) { return p.first == id; });
+    return;
+  }
+  for (auto& p : hooks)
+    if (p.first == id) p.second.reset();
+  dirty = true;
 }
-int Engine::AddFrameStartHook(std::function<void()> hook) {
-  frameStartHooks_.emplace_back(nextHookId_, std::move(hook));
-  return nextHookId_++;
+void Engine::HookList::Run(Engine& e) {
+  if (hooks.empty()) return;
+  const bool outer = !running;
+  running = true;
+  const size_t n = hooks.size();
+  for (size_t i = 0; i < n && i < hooks.size(); ++i) {
+    // Held for the call: the hook may remove itself.
+    std::shared_ptr<std::function<void()>> h = hooks[i].second;
+    if (h && *h) e.Guard(*h);
+  }
+  if (!outer) return;
+  running = false;
+  if (dirty) std::erase_if(hooks, [](auto& p) { return !p.second; });
+  dirty = false;
 }
-void Engine::RemoveFrameStartHook(int id) {
-  std::erase_if(frameStartHooks_, [&](auto& p) { return p.first == id; });
-}
+
+int Engine::AddAfterUpdateHook(std::function<void()> hook) { return afterUpdateHooks_.Add(nextHookId_++, std::move(hook)); }
+void Engine::RemoveAfterUpdateHook(int id) { afterUpdateHooks_.Remove(id); }
+int Engine::AddRenderHook(std::function<void()> hook) { return renderHooks_.Add(nextHookId_++, std::move(hook)); }
+void Engine::RemoveRenderHook(int id) { renderHooks_.Remove(id); }
+int Engine::AddFrameStartHook(std::function<void()> hook) { return frameStartHooks_.Add(nextHookId_++, std::move(hook)); }
+void Engine::RemoveFrameStartHook(int id) { frameStartHooks_.Remove(id); }
 
 }  // namespace engine

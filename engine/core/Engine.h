@@ -2,8 +2,9 @@
 // The player loop. One Engine exists at a time (the host program or a test fixture creates it). Each Step()
 // is one frame, in the engine's order:
 //   web request polling, frame-start hooks, scene loads queued last frame, Start of new components, fixed steps (FixedUpdate, then routines waiting
-//   for the fixed step), input, Update, frame routines, LateUpdate, render-pass hooks, OnGUI, end-of-frame
-//   routines, deferred destroys.
+//   for the fixed step), input, Update, frame routines, LateUpdate, after-update hooks (the UI's rebuilds),
+//   render-pass hooks (engine/render installs the render pass there), OnGUI, end-of-frame routines,
+//   deferred destroys.
 // Per-frame callbacks are kept in flat lists per callback; a removed entry is nulled and the list compacted
 // after the pass, so callbacks may add, remove and destroy freely.
 #include <functional>
@@ -50,7 +51,10 @@ class Engine {
   Clock& clock() { return *clock_; }
   long long frame() const { return Time::s.frameCount; }
 
-  // Hooks run in the render pass, after LateUpdate, in the order of adding.
+  // Hooks run after LateUpdate, before the render pass, in the order of adding (the UI's per-frame rebuilds).
+  int AddAfterUpdateHook(std::function<void()> hook);
+  void RemoveAfterUpdateHook(int id);
+  // Hooks run in the render pass, after the after-update hooks, in the order of adding.
   int AddRenderHook(std::function<void()> hook);
   void RemoveRenderHook(int id);
   // Hooks run first thing each frame (input feeders, pollers).
@@ -125,7 +129,17 @@ class Engine {
     double at;
   };
   std::vector<Deferred> destroys_;
-  std::vector<std::pair<int, std::function<void()>>> renderHooks_, frameStartHooks_;
+  // One list of hooks. A hook may add or remove hooks while the list runs: one added then runs from the
+  // next pass on, one removed is skipped at once; the list allocates nothing per pass.
+  struct HookList {
+    std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> hooks;
+    bool running = false;
+    bool dirty = false;
+    int Add(int id, std::function<void()> hook);
+    void Remove(int id);
+    void Run(Engine& e);
+  };
+  HookList frameStartHooks_, afterUpdateHooks_, renderHooks_;
   int nextHookId_ = 1;
   double lastClock_ = 0;
   double fixedAccumulator_ = 0;

@@ -54,4 +54,12 @@ bool GeometryUtility::TestPlanesAABB(std::span<const Plane> planes, const Bounds
   return true;
 }
 
+GeometryUtility::AnyRoutine GeometryUtility::FindInternalRoutine(std::string_view name) {
+  if (name == "Internal_ExtractPlanes") {
+    PlanesRoutine routine = &GeometryUtility::ExtractPlanes;
+    return reinterpret_cast<AnyRoutine>(routine);
+  }
+  return nullptr;
+}
+
 }  // namespace engine

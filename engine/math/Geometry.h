@@ -2,6 +2,7 @@
 // Rays, boxes, planes and the frustum tests of cameras and culling.
 #include <array>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -62,6 +63,12 @@ class GeometryUtility {
   static void ExtractPlanes(std::span<Plane, 6> planes, const Matrix4x4& worldToProjection);
   // True unless the box lies wholly on the outer side of one of the planes.
   static bool TestPlanesAABB(std::span<const Plane> planes, const Bounds& bounds);
+
+  // The engine's non-public routines, which framework code binds by name once rather than call through the
+  // public surface: "Internal_ExtractPlanes" is ExtractPlanes, as a PlanesRoutine. Null for other names.
+  using AnyRoutine = void (*)();
+  using PlanesRoutine = void (*)(std::span<Plane, 6>, const Matrix4x4&);
+  static AnyRoutine FindInternalRoutine(std::string_view name);
 };
 
 }  // namespace engine

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderPass.h"
 
 namespace engine {
 
@@ -18,6 +20,10 @@ std::vector<Camera*>& Cameras() {
 
 bool Live(const Camera* c) { return c->enabled() && c->gameObject() && c->gameObject()->activeInHierarchy(); }
 }  // namespace
+
+bool Camera::IsLive(const Camera* c) { return c && c->IsAlive() && Live(c); }
+
+void Camera::Render() { render_pass::RenderCamera(*this, true); }
 
 Camera* Camera::current_ = nullptr;
 
@@ -126,14 +132,28 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out;
-  for (Camera* c : Cameras()) {
-    if (Live(c)) out.push_back(c);
-  }
-  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  GetAllCameras(out);
   return out;
 }
 
+void Camera::GetAllCameras(std::vector<Camera*>& out) {
+  out.clear();
+  for (Camera* c : Cameras()) {
+    if (Live(c)) out.push_back(c);
+  }
+  // Creation order among equal depths; an insertion sort, since the list is short and this allocates nothing.
+  for (size_t i = 1; i < out.size(); ++i) {
+    Camera* c = out[i];
+    size_t j = i;
+    for (; j > 0 && out[j - 1]->depth > c->depth; --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
+}
+
 KESTRA_REGISTER_TYPE(Camera, "Camera", "Behaviour") {
+  // The render module's types come with its pass: each engine that starts gets it as a render hook.
+  static const bool installAdded = (RuntimeInitializeOnLoad::Add(&render_pass::Install), true);
+  (void)installAdded;
   type.Field("targetTexture", &Camera::targetTexture);
   type.Field("orthographic", &Camera::orthographic);
   type.Field("orthographicSize", &Camera::orthographicSize);

@@ -65,6 +65,13 @@ class Camera final : public Behaviour {
   static Camera* main();
   // Enabled cameras of active objects, in ascending depth (creation order among equal depths).
   static std::vector<Camera*> allCameras();
+  // The same into a caller's list, which keeps its memory from frame to frame.
+  static void GetAllCameras(std::vector<Camera*>& out);
+  // Enabled, on an active object: what the frame's pass renders.
+  static bool IsLive(const Camera* c);
+  // Renders this camera now, as the frame's pass would (engine/render/RenderPass.h): callbacks, culling,
+  // draws and image effects, recorded as an on-demand render of the frame. Also for a disabled camera.
+  void Render();
   static int allCamerasCount() { return static_cast<int>(allCameras().size()); }
   // The camera being rendered, during its render; null outside the render pass.
   static Camera* current() { return current_; }

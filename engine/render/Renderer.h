@@ -1,5 +1,7 @@
 #pragma once
 // Renderers as data: what the render pass culls and records. Nothing is drawn.
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/assets/Assets.h"
@@ -10,22 +12,77 @@
 
 namespace engine {
 
+// One shader value by name: a float, a colour, a vector or a texture.
+struct ShaderValue {
+  enum class Kind { Float, Color, Vector, Texture };
+  std::string name;
+  Kind kind = Kind::Float;
+  Vector4 value{0};  // a float in x; a colour as r, g, b, a
+  Ref<Texture> texture;
+};
+
+// Per-renderer shader values that its draws read over those of its materials; plain data, copied in and
+// out of the renderer as the engine does.
+class MaterialPropertyBlock {
+ public:
+  void SetFloat(const std::string& name, float v) { Slot(name, ShaderValue::Kind::Float).value = Vector4(v, 0, 0, 0); }
+  void SetColor(const std::string& name, Color c) { Slot(name, ShaderValue::Kind::Color).value = Vector4(c.r, c.g, c.b, c.a); }
+  void SetVector(const std::string& name, Vector4 v) { Slot(name, ShaderValue::Kind::Vector).value = v; }
+  void SetTexture(const std::string& name, Texture* t) { Slot(name, ShaderValue::Kind::Texture).texture = Ref<Texture>(t); }
+  float GetFloat(const std::string& name) const;
+  Color GetColor(const std::string& name) const;
+  Vector4 GetVector(const std::string& name) const;
+  Texture* GetTexture(const std::string& name) const;
+  bool HasProperty(const std::string& name) const { return Find(name) != nullptr; }
+  bool isEmpty() const { return values_.empty(); }
+  void Clear() { values_.clear(); }
+  // In the order they were first set.
+  const std::vector<ShaderValue>& values() const { return values_; }
+
+ private:
+  ShaderValue& Slot(const std::string& name, ShaderValue::Kind kind);
+  const ShaderValue* Find(const std::string& name) const;
+  std::vector<ShaderValue> values_;
+};
+
 class Renderer : public Component {
  public:
+  Renderer();
+  ~Renderer() override;
+
   bool enabled() const { return enabled_; }
   void set_enabled(bool e) { enabled_ = e; }
 
+  // The materials its draws use, one draw per slot. Shared ones may be used by other renderers too.
   std::vector<Ref<Material>> sharedMaterials;
   Material* sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials.front().Get(); }
   void set_sharedMaterial(Material* m);
+  // The first slot's material as this renderer's own copy: the first read copies the shared material (named
+  // "<name> (Instance)") and puts the copy in the slot, so changes to it touch no other renderer. Null
+  // without a material.
+  Material* material();
+  void set_material(Material* m) { set_sharedMaterial(m); }
+  // Every slot as its own copy, made as material() makes the first.
+  std::vector<Material*> materials();
+
+  // The copied values replace the renderer's block; an empty block removes it.
+  void SetPropertyBlock(const MaterialPropertyBlock& block) { block_ = block; }
+  void GetPropertyBlock(MaterialPropertyBlock& out) const { out = block_; }
+  bool HasPropertyBlock() const { return !block_.isEmpty(); }
+  const MaterialPropertyBlock& propertyBlock() const { return block_; }
 
   // The box of what it draws, in the object's own space; bounds() is that box in world space.
   Bounds localBounds{{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
   Bounds bounds() const;
   int sortingOrder = 0;
-  // Whether some camera's culling kept it in the last frame.
+  // Whether some camera's culling kept it this frame (cleared when the frame's render pass starts).
   bool isVisible() const { return isVisible_; }
   void set_isVisible(bool v) { isVisible_ = v; }
+  // The mesh its draws would submit; empty until meshes exist, and the record's counts stay 0.
+  std::string meshName;
+
+  // Every live renderer, in creation order (the render pass walks it).
+  static const std::vector<Renderer*>& all();
 
   template <class T>
   static void DescribeCommon(TypeBuilder<T>& type) {
@@ -36,8 +93,12 @@ class Renderer : public Component {
   }
 
  private:
+  Material* OwnCopy(size_t slot);
   bool enabled_ = true;
   bool isVisible_ = false;
+  size_t slot_ = 0;  // in all()
+  MaterialPropertyBlock block_;
+  std::vector<std::unique_ptr<Material>> instances_;
 };
 
 class MeshRenderer final : public Renderer {};

@@ -19,6 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/lua/LuaState.h"
+#include "engine/render/RenderPass.h"
 #include "engine/scene/SceneManager.h"
 
 namespace kestra_host {
@@ -39,7 +40,7 @@ bool LoadInputScript(const std::string& path, InputScript& out, std::string& err
 const char* Usage() {
   return "usage: kestra (--package DIR --persistent DIR | --content DIR [--persistent DIR])\n"
          "              [--frames N | --seconds S] [--fps F] [--input FILE]\n"
-         "              [--game-server HOST:PORT] [--bundle-server URL] [--quiet] [--help]";
+         "              [--game-server HOST:PORT] [--bundle-server URL] [--render-record FILE] [--quiet] [--help]";
 }
 
 const char* Help() {
@@ -57,6 +58,8 @@ const char* Help() {
          "  --input FILE             an input script, one event a line (default: none)\n"
          "  --game-server HOST:PORT  the scripts' setting \"gameServer\" (default: empty)\n"
          "  --bundle-server URL      the scripts' setting \"bundleServer\" (default: empty)\n"
+         "  --render-record FILE     writes what each frame's cameras would draw to FILE, one JSON line a frame\n"
+         "                           (docs/engine.md, \"Rendering\"; default: none)\n"
          "  --quiet                  writes the engine log to PERSISTENT/kestra.log, not stderr (default: off)\n"
          "  --help                   prints this and exits\n"
          "\n"
@@ -86,6 +89,8 @@ bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& 
       if (!value(out.gameServer)) return false;
     } else if (a == "--bundle-server") {
       if (!value(out.bundleServer)) return false;
+    } else if (a == "--render-record") {
+      if (!value(out.renderRecord)) return false;
     } else if (a == "--quiet") {
       out.quiet = true;
     } else if (a == "--content") {
@@ -225,6 +230,11 @@ int Run(const Options& options) {
       for (auto it = range.first; it != range.second; ++it) ApplyInputEvent(it->second);
     });
   }
+  std::ofstream renderRecord;
+  if (!options.renderRecord.empty()) {
+    renderRecord.open(options.renderRecord, std::ios::binary | std::ios::trunc);
+    if (!renderRecord) return HostError("cannot write the render record " + options.renderRecord);
+  }
   const std::string first = eng.scenes().buildScenes().front();
   if (!engine::SceneManager::LoadScene(first)) return HostError("the first scene '" + first + "' cannot be loaded");
 
@@ -239,6 +249,7 @@ int Run(const Options& options) {
   while (!engine::Application::quitRequested()) {
     eng.Step();
     ++frames;
+    if (renderRecord.is_open()) renderRecord << engine::RenderRecord::ToJsonLine(engine::RenderRecord::Frame()) << '\n';
     if (frames == 1 && engine::SceneManager::GetActiveScene() == nullptr)
       return HostError("the first scene '" + first + "' did not load");
     account.Observe();

@@ -17,6 +17,7 @@ struct Options {
   bool quiet = false;        // the engine log goes to PERSISTENT/kestra.log instead of stderr
   std::string content;       // a content folder to build into a temporary package and run, instead of package
   bool help = false;         // --help: print Help() and exit 0
+  std::string renderRecord;  // a file for each frame's render record, one JSON line a frame
 };
 
 // Parses argv; false with a message on bad arguments.

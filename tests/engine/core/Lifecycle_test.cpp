@@ -157,6 +157,27 @@ TEST_F(LifecycleTest, AFrameAskedForInsideAFrameIsRefusedAndThisOneGoesOn) {
   EXPECT_EQ(Take(), (Calls{"r.Start", "r.Update", "r.LateUpdate", "r.Update", "r.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, HooksMayAddAndRemoveHooksWhileTheirListRuns) {
+  Calls calls;
+  int b = 0, self = 0;
+  eng().AddAfterUpdateHook([&] {
+    calls.push_back("a");
+    eng().RemoveAfterUpdateHook(b);  // later in the same pass: skipped at once
+    eng().AddAfterUpdateHook([&] { calls.push_back("added"); });
+  });
+  b = eng().AddAfterUpdateHook([&] { calls.push_back("b"); });
+  self = eng().AddAfterUpdateHook([&] {
+    calls.push_back("self");
+    eng().RemoveAfterUpdateHook(self);
+  });
+  eng().AddRenderHook([&] { calls.push_back("render"); });
+  Frames(1);
+  EXPECT_EQ(calls, (Calls{"a", "self", "render"}));
+  calls.clear();
+  Frames(1);
+  EXPECT_EQ(calls, (Calls{"a", "added", "render"}));
+}
+
 TEST_F(LifecycleTest, RefsReadNullOnceDestroyed) {
   engine::GameObject* go = engine::GameObject::Create("obj");
   auto* rec = go->AddComponent<Recorder>();
