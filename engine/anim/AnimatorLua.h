@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/anim/Animation.h"
+#include "engine/lua/LuaApi.h"
 #include "engine/lua/LuaValue.h"
 
 template <>
@@ -16,3 +17,6 @@ struct engine::LuaValue<engine::AnimatorStateInfo> {
     return p ? *p : AnimatorStateInfo{};
   }
 };
+
+template <>
+struct engine::LuaTypeName<engine::AnimatorStateInfo> : engine::LuaTypeName<engine::AnimatorStateInfo*> {};
