@@ -435,7 +435,7 @@ bool Animator::RaiseClipEvents(int index, const Slot& slot, float from, float to
     a = std::clamp(a, 0.0, 1.0);
     b = std::clamp(b, 0.0, 1.0);
   }
-  if (a == b && !withStart) return true;
+  if ((a == b && !withStart) || !std::isfinite(a) || !std::isfinite(b)) return true;
   const bool forward = b >= a;
   double first = loop ? std::floor(std::min(a, b)) : 0, last = loop ? std::floor(std::max(a, b)) : 0;
   if (last - first >= kMaxEventPasses) {  // only the passes played last
