@@ -45,22 +45,21 @@ void Hash(const std::vector<std::string>& names, std::vector<int>& out) {
 }
 }  // namespace
 
-void AnimatorResetBehaviour::OnStateEnter(engine::Animator* animator, const engine::AnimatorStateInfo&, int) {
+const std::vector<int>& AnimatorResetBehaviour::Hashes(bool entering) {
   if (!hashed_) {
     Hash(enterResets, enterHashes_);
     Hash(exitResets, exitHashes_);
     hashed_ = true;
   }
-  for (int h : enterHashes_) animator->ResetTrigger(h);
+  return entering ? enterHashes_ : exitHashes_;
+}
+
+void AnimatorResetBehaviour::OnStateEnter(engine::Animator* animator, const engine::AnimatorStateInfo&, int) {
+  for (int h : Hashes(true)) animator->ResetTrigger(h);
 }
 
 void AnimatorResetBehaviour::OnStateExit(engine::Animator* animator, const engine::AnimatorStateInfo&, int) {
-  if (!hashed_) {
-    Hash(enterResets, enterHashes_);
-    Hash(exitResets, exitHashes_);
-    hashed_ = true;
-  }
-  for (int h : exitHashes_) animator->ResetTrigger(h);
+  for (int h : Hashes(false)) animator->ResetTrigger(h);
 }
 
 void AnimatorRandomIntBehaviour::Apply(engine::Animator* a, const AnimatorRandomIntParam& r) {

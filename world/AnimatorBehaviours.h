@@ -45,6 +45,7 @@ class AnimatorResetBehaviour : public engine::StateMachineBehaviour {
   void OnStateExit(engine::Animator* animator, const engine::AnimatorStateInfo& info, int layer) override;
 
  private:
+  const std::vector<int>& Hashes(bool entering);  // the names hashed once, on first use
   std::vector<int> enterHashes_, exitHashes_;
   bool hashed_ = false;
 };

@@ -54,6 +54,14 @@ class Node {
       Fail("\"" + std::string(key) + "\" must be a number from " + Text(min) + " to " + Text(max), key);
     return v;
   }
+  // The index of the key's value among the words; unknown: an error that lists them.
+  template <size_t N>
+  int Choice(const char* key, const char* const (&words)[N], const char* listed) const {
+    const std::string value = Name(key);
+    for (size_t k = 0; k < N; ++k)
+      if (value == words[k]) return static_cast<int>(k);
+    Fail("has the unknown " + std::string(key) + " \"" + value + "\" (" + listed + ")", key);
+  }
   // The elements of a list (none when the key is missing).
   const Json& List(const char* key) const {
     static const Json empty = Json::array();
@@ -119,11 +127,7 @@ void ReadParameters(const Node& top, AnimatorController& c) {
     Node named(list[i], top.Child("parameters", i), "parameter '" + out.name + "'", {"name", "type", "default"});
     if (!seen.insert(out.name).second) named.Fail("is defined twice", "name");
     out.nameHash = AnimatorStringToHash(out.name);
-    std::string type = named.Name("type");
-    int t = -1;
-    for (int k = 0; k < 4; ++k)
-      if (type == kParamTypes[k]) t = k;
-    if (t < 0) named.Fail("has the unknown type \"" + type + "\" (float, int, bool or trigger)", "type");
+    const int t = named.Choice("type", kParamTypes, "float, int, bool or trigger");
     out.type = kParamTypeValues[t];
     if (out.type == AnimatorControllerParameterType::Float) {
       out.defaultFloat = named.Number("default", 0, -kAny, kAny);
@@ -180,11 +184,8 @@ AnimatorStateTransition ReadTransition(const Node& t, const AnimatorController& 
     cond.parameter = c.FindParameter(AnimatorStringToHash(param));
     if (cond.parameter < 0 || c.parameters[static_cast<size_t>(cond.parameter)].name != param)
       cn.Fail("names the parameter \"" + param + "\", which the controller does not have", "parameter");
-    std::string mode = cn.Name("mode");
-    int m = -1;
-    for (int k = 0; k < 6; ++k)
-      if (mode == kModes[k]) m = k;
-    if (m < 0) cn.Fail("has the unknown mode \"" + mode + "\" (if, ifNot, greater, less, equals or notEqual)", "mode");
+    const std::string mode = cn.Name("mode");
+    const int m = cn.Choice("mode", kModes, "if, ifNot, greater, less, equals or notEqual");
     cond.mode = kModeValues[m];
     cond.threshold = cn.Number("threshold", 0, -kAny, kAny);
     const auto type = c.parameters[static_cast<size_t>(cond.parameter)].type;

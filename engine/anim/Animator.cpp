@@ -56,6 +56,7 @@ Animator::~Animator() {
 }
 
 void Animator::OnEnable() {
+  BindIfChanged();
   AnimatorPass& p = Pass();
   if (passSlot_ >= 0) return;
   passSlot_ = static_cast<int>(p.list.size());
@@ -93,13 +94,24 @@ void Animator::AnimatePass() {
   }
 }
 
-void Animator::set_runtimeAnimatorController(RuntimeAnimatorController* controller) {
-  controller_ = Ref<RuntimeAnimatorController>(controller);
+void Animator::set_runtimeAnimatorController(RuntimeAnimatorController* c) {
+  controller = Ref<RuntimeAnimatorController>(c);
   Bind();
 }
 
+bool Animator::BindIfChanged() {
+  RuntimeAnimatorController* c = controller.Get();
+  if (c == bound_.Get() && machine_ == boundMachine_.Get() && (!c || c->stateMachine() == machine_)) return false;
+  Bind();
+  return true;
+}
+
+void Animator::Awake() { BindIfChanged(); }
+
 void Animator::Bind() {
-  machine_ = controller_ ? controller_->stateMachine() : nullptr;
+  bound_ = controller;
+  machine_ = controller ? controller->stateMachine() : nullptr;
+  boundMachine_ = Ref<AnimatorController>(const_cast<AnimatorController*>(machine_));
   ++generation_;
   params_.clear();
   layers_.clear();
@@ -126,12 +138,12 @@ void Animator::Bind() {
 }
 
 void Animator::RefreshClips() {
-  clipsVersion_ = controller_ ? controller_->clipsVersion() : 0;
+  clipsVersion_ = controller ? controller->clipsVersion() : 0;
   for (size_t l = 0; l < layers_.size(); ++l) {
     const auto& states = machine_->layers[l].states;
     layers_[l].clips.resize(states.size());
     for (size_t s = 0; s < states.size(); ++s)
-      layers_[l].clips[s] = Ref<AnimationClip>(controller_->Effective(states[s].motion.Get()));
+      layers_[l].clips[s] = Ref<AnimationClip>(controller->Effective(states[s].motion.Get()));
   }
 }
 
@@ -323,13 +335,9 @@ void Animator::SetLayerWeight(int layer, float weight) {
 // ---- the pass ----
 
 void Animator::Step(float deltaTime) {
-  if (!controller_) {
-    if (machine_) Bind();  // the controller was destroyed
-    return;
-  }
-  if (controller_->stateMachine() != machine_) Bind();
+  BindIfChanged();  // a new controller, or the old one destroyed
   if (!machine_) return;
-  if (controller_->clipsVersion() != clipsVersion_) RefreshClips();
+  if (controller->clipsVersion() != clipsVersion_) RefreshClips();
   if (needsReset_) ResetState();
   const float dt = deltaTime * speed_;
   Ref<Animator> self(this);
@@ -341,7 +349,7 @@ void Animator::Step(float deltaTime) {
 }
 
 bool Animator::Still(const Ref<Animator>& self, uint64_t generation) const {
-  return self && generation == generation_ && !needsReset_ && controller_ && machine_ == controller_->stateMachine();
+  return self && generation == generation_ && !needsReset_ && controller && machine_ == controller->stateMachine();
 }
 
 bool Animator::Notify(int index, int state, Callback which, const AnimatorStateInfo& info) {
@@ -557,10 +565,11 @@ bool Animator::UpdateLayer(int index, float dt) {
 // The animation pass joins the player loop with the type.
 KESTRA_REGISTER_TYPE(Animator, "Animator", "Behaviour") {
   Engine::AddUpdateSystem(&Animator::AnimatePass);
+  type.Field("runtimeAnimatorController", &Animator::controller);
   type.Methods({"Play", "CrossFade", "CrossFadeInFixedTime", "SetFloat", "SetInteger", "SetBool", "SetTrigger",
                 "ResetTrigger", "GetFloat", "GetInteger", "GetBool", "GetCurrentAnimatorStateInfo",
                 "GetNextAnimatorStateInfo", "IsInTransition", "GetBehaviours"});
-  type.Members({"runtimeAnimatorController", "speed"});
+  type.Members({"speed"});
 }
 
 }  // namespace engine

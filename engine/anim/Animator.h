@@ -35,9 +35,12 @@ class Animator : public ScriptBehaviour {
 
   static int StringToHash(const std::string& name) { return AnimatorStringToHash(name); }
 
-  RuntimeAnimatorController* runtimeAnimatorController() const { return controller_.Get(); }
+  // The controller as scenes and templates set it ("runtimeAnimatorController"); the animator takes a new one
+  // when it wakes or at its next pass, or at once through set_runtimeAnimatorController.
+  Ref<RuntimeAnimatorController> controller;
+  RuntimeAnimatorController* runtimeAnimatorController() const { return controller.Get(); }
   // Takes the controller's parameters, states and a copy of its behaviours; the next pass starts afresh.
-  void set_runtimeAnimatorController(RuntimeAnimatorController* controller);
+  void set_runtimeAnimatorController(RuntimeAnimatorController* c);
   float speed() const { return speed_; }
   void set_speed(float s) { speed_ = s; }
 
@@ -112,6 +115,7 @@ class Animator : public ScriptBehaviour {
   // were enabled. Registered with the player loop when the Animator type registers.
   static void AnimatePass();
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -176,8 +180,11 @@ class Animator : public ScriptBehaviour {
   float StateLength(int index, int state) const;  // seconds of one pass at the state's speed
   const AnimatorState& StateAt(int index, int state) const;
 
-  Ref<RuntimeAnimatorController> controller_;
-  const AnimatorController* machine_ = nullptr;  // valid while controller_ lives
+  bool BindIfChanged();
+  // What was bound last, held weakly: a controller destroyed and another made at its address is a change.
+  Ref<RuntimeAnimatorController> bound_;
+  Ref<AnimatorController> boundMachine_;
+  const AnimatorController* machine_ = nullptr;  // boundMachine_'s, while it lives
   uint64_t clipsVersion_ = 0;
   float speed_ = 1;
   std::vector<Param> params_;

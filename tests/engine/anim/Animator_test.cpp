@@ -375,6 +375,33 @@ TEST_F(AnimatorTest, SpeedScalesTimeAndDisablingResets) {
   EXPECT_EQ(Take(), Calls({"enter Idle"})) << "disabled and enabled at once resets too";
 }
 
+// A controller set as a field (as scene files do) is taken when the object wakes; one destroyed while it
+// plays leaves the animator without states, and the base of an override going leaves its animators so too.
+TEST_F(AnimatorTest, ControllersSetAsFieldsOrDestroyed) {
+  auto* base = Controller(kPlain);
+  base->set_name("Plain");
+  auto* over = Controller(R"({"controller": {"asset": "Plain"}})");
+  engine::GameObject* go = engine::GameObject::Create("Hero");
+  go->SetActive(false);
+  auto* a = go->AddComponent<engine::Animator>();
+  a->controller = engine::Ref<engine::RuntimeAnimatorController>(over);
+  go->SetActive(true);
+  EXPECT_EQ(a->behaviours().size(), 3u) << "bound when it woke";
+  Frames(1);
+  EXPECT_EQ(Current(a), "A");
+  std::erase_if(controllers_, [&](auto& c) { return c.get() == base; });  // the base goes
+  FrameOf(0.1);
+  EXPECT_EQ(a->layerCount(), 0);
+  EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).shortNameHash, 0);
+  a->set_runtimeAnimatorController(Controller(kPlain));
+  FrameOf(0.1);
+  EXPECT_EQ(Current(a), "A");
+  controllers_.pop_back();
+  FrameOf(0.1);
+  EXPECT_EQ(a->layerCount(), 0);
+  EXPECT_EQ(a->runtimeAnimatorController(), nullptr);
+}
+
 TEST_F(AnimatorTest, BadDocumentsSayWhatIsWrongWhere) {
   struct Case {
     const char* json;
