@@ -158,8 +158,11 @@ const TypeInfo* KindType(AssetKind k) {
     case AssetKind::ScriptableObject: return r.Of<ScriptableObject>();
     case AssetKind::Manifest: return r.Of<AssetBundleManifest>();
     case AssetKind::Scene: return nullptr;
+    case AssetKind::AnimatorController:
+    case AssetKind::AnimationClip: break;
   }
-  return nullptr;
+  const std::string* name = DataAssetTypeName(k);
+  return name ? r.Find(*name) : nullptr;
 }
 
 // Whether an entry of this kind can give an object of the asked type (a final check follows the load).
@@ -168,6 +171,8 @@ bool KindMayFit(AssetKind k, const TypeInfo* type) {
   if (!type) return true;
   const TypeInfo* kt = KindType(k);
   if (kt && kt->IsSubclassOf(type)) return true;
+  // A kind of another module may hold a more derived type (a controller or an override controller).
+  if (kt && DataAssetTypeName(k) && type->IsSubclassOf(kt)) return true;
   if (k == AssetKind::Template && type->isComponent) return true;
   return k == AssetKind::ScriptableObject && type->IsSubclassOf("ScriptableObject");
 }
@@ -650,9 +655,20 @@ Object* AssetBundle::Build(const BundleEntry& e, std::string& error) {
       m->set_name("AssetBundleManifest");
       return keep(std::move(m));
     }
-    default:
-      error = "unknown asset kind";
-      return nullptr;
+    default: {
+      DataAssetBuilder builder = FindDataAssetBuilder(e.kind);
+      if (!builder) {
+        error = "unknown asset kind";
+        return nullptr;
+      }
+      DataAssetBuild build{j, reader};
+      std::unique_ptr<Object> made = builder(build);
+      if (!made) {
+        error = build.error;
+        return nullptr;
+      }
+      return keep(std::move(made));
+    }
   }
 }
 

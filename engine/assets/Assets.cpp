@@ -239,4 +239,29 @@ KESTRA_REGISTER_TYPE(AssetBundleManifest, "AssetBundleManifest", "Object") {
                 "GetAllDependencies", "GetAssetBundleHash"});
 }
 
+namespace {
+struct DataAssetKind {
+  DataAssetBuilder builder;
+  std::string typeName;
+};
+std::map<AssetKind, DataAssetKind>& DataAssetKinds() {
+  static std::map<AssetKind, DataAssetKind> kinds;
+  return kinds;
+}
+}  // namespace
+
+void RegisterDataAssetBuilder(AssetKind kind, DataAssetBuilder builder, std::string typeName) {
+  DataAssetKinds()[kind] = {builder, std::move(typeName)};
+}
+
+DataAssetBuilder FindDataAssetBuilder(AssetKind kind) {
+  auto it = DataAssetKinds().find(kind);
+  return it == DataAssetKinds().end() ? nullptr : it->second.builder;
+}
+
+const std::string* DataAssetTypeName(AssetKind kind) {
+  auto it = DataAssetKinds().find(kind);
+  return it == DataAssetKinds().end() ? nullptr : &it->second.typeName;
+}
+
 }  // namespace engine

@@ -139,6 +139,26 @@ class AssetBundleManifest : public Object {
   std::unordered_map<std::string, std::vector<std::string>> variants_;
 };
 
+enum class AssetKind : uint8_t;
+
+// Assets whose type another engine module owns (animator controllers and clips) are built from their JSON
+// document by a builder that the module registers for the kind. reader resolves asset references; at
+// build time (kestra-bundle's content check) checking is set and references resolve to null.
+struct DataAssetBuild {
+  DataAssetBuild(const Json& d, FieldReader& r, bool check = false) : doc(d), reader(r), checking(check) {}
+  const Json& doc;
+  FieldReader& reader;
+  bool checking = false;
+  std::string error;    // why it failed
+  std::string pointer;  // the JSON pointer of the fault, when known ("/layers/0/states/1")
+};
+using DataAssetBuilder = std::unique_ptr<Object> (*)(DataAssetBuild& build);
+// typeName: the registered type that every asset of the kind is or derives from.
+void RegisterDataAssetBuilder(AssetKind kind, DataAssetBuilder builder, std::string typeName);
+// The builder of a kind and its type name; null when no module registered one.
+DataAssetBuilder FindDataAssetBuilder(AssetKind kind);
+const std::string* DataAssetTypeName(AssetKind kind);
+
 // The most bundles a manifest may list (docs/bundle-format.md); the bundle builder refuses more.
 constexpr size_t kMaxManifestBundles = 1u << 22;
 

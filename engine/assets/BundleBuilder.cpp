@@ -224,7 +224,10 @@ AssetKind KindForFile(const std::string& path) {
            {".sprite.json", AssetKind::Sprite},   {".asset.json", AssetKind::ScriptableObject},
            {".asset", AssetKind::ScriptableObject}, {".png", AssetKind::Texture},
            {".jpg", AssetKind::Texture},          {".jpeg", AssetKind::Texture},
-           {".bmp", AssetKind::Texture},          {".tga", AssetKind::Texture}})
+           {".bmp", AssetKind::Texture},          {".tga", AssetKind::Texture},
+           {".controller.json", AssetKind::AnimatorController},
+           {".overridecontroller.json", AssetKind::AnimatorController},
+           {".anim.json", AssetKind::AnimationClip}})
     if (EndsWith(p, ext)) return kind;
   return AssetKind::Text;
 }

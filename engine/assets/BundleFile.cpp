@@ -15,7 +15,8 @@ constexpr struct {
     {AssetKind::Text, "text"},         {AssetKind::Template, "template"}, {AssetKind::Scene, "scene"},
     {AssetKind::Texture, "texture"},   {AssetKind::Material, "material"}, {AssetKind::Shader, "shader"},
     {AssetKind::Sprite, "sprite"},     {AssetKind::ScriptableObject, "scriptable"},
-    {AssetKind::Manifest, "manifest"},
+    {AssetKind::Manifest, "manifest"}, {AssetKind::AnimatorController, "controller"},
+    {AssetKind::AnimationClip, "clip"},
 };
 
 class Cursor {
@@ -86,7 +87,8 @@ bool AssetKindFromName(const std::string& name, AssetKind& out) {
 std::string AssetStem(const std::string& entryName) {
   auto slash = entryName.find_last_of('/');
   std::string file = slash == std::string::npos ? entryName : entryName.substr(slash + 1);
-  for (std::string ext : {".prefab.json", ".scene.json", ".mat.json", ".shader.json", ".sprite.json", ".asset.json"}) {
+  for (std::string ext : {".prefab.json", ".scene.json", ".mat.json", ".shader.json", ".sprite.json", ".asset.json",
+                          ".overridecontroller.json", ".controller.json", ".anim.json"}) {
     if (file.size() > ext.size()) {
       std::string tail = file.substr(file.size() - ext.size());
       for (char& c : tail)

@@ -21,6 +21,8 @@ enum class AssetKind : uint8_t {
   Sprite = 7,
   ScriptableObject = 8,
   Manifest = 9,
+  AnimatorController = 10,  // controllers and override controllers
+  AnimationClip = 11,
 };
 const char* AssetKindName(AssetKind kind);
 // "text", "template", ... as in build files; false for an unknown name.

@@ -73,6 +73,34 @@ struct NoLog {
   ~NoLog() { Debug::SetConsoleOutput(true); }
 };
 
+// An asset of another module's kind goes through that module's builder, with references the build cannot
+// satisfy refused at their field.
+template <class Holds>
+void CheckDataAsset(const ContentFile& f, DataAssetBuilder builder, const Holds& holds,
+                    std::vector<std::string>& errors) {
+  std::string_view text = Text(f);
+  Json j;
+  if (!ParseJsonText(text, j) || !j.is_object()) return;  // reported by CheckContentFile
+  FieldReader reader;
+  reader.assets = [&](const std::string& bundle, const std::string& asset, const TypeInfo*) -> Object* {
+    if (!holds(bundle, asset))
+      throw std::runtime_error("no bundle of the build holds the asset '" + asset + "'" +
+                               (bundle.empty() ? std::string() : " of bundle '" + bundle + "'"));
+    return nullptr;
+  };
+  DataAssetBuild build{j, reader, true};
+  std::unique_ptr<Object> made;
+  try {
+    made = builder(build);
+  } catch (const std::exception& e) {
+    build.error = e.what();
+  }
+  if (made) return;
+  size_t offset = 0;
+  if (!build.pointer.empty()) JsonPointerOffset(text, build.pointer, offset);
+  errors.push_back(LocatedMessage(f.path, text, offset, build.error));
+}
+
 }  // namespace
 
 std::string LocatedMessage(const std::string& file, std::string_view text, size_t offset, const std::string& message) {
@@ -103,6 +131,10 @@ void CheckContentReferences(const std::vector<ContentFile>& files, std::vector<s
   };
   NoLog quiet;
   for (const ContentFile& f : files) {
+    if (DataAssetBuilder builder = FindDataAssetBuilder(f.kind)) {
+      CheckDataAsset(f, builder, holds, errors);
+      continue;
+    }
     if (f.kind != AssetKind::Scene && f.kind != AssetKind::Template) continue;
     std::string_view text = Text(f);
     SceneDocument doc;

@@ -540,6 +540,15 @@ void Engine::Step() {
   inStep_ = false;
 }
 
+namespace {
+std::vector<void (*)()>& UpdateSystems() {
+  static std::vector<void (*)()> systems;
+  return systems;
+}
+}  // namespace
+
+void Engine::AddUpdateSystem(void (*system)()) { UpdateSystems().push_back(system); }
+
 void Engine::RunFrame() {
   AdvanceTime();
   if (WebRequests::ActiveCount() > 0) Guard([] { WebRequests::Poll(); });
@@ -562,6 +571,7 @@ void Engine::RunFrame() {
   Input::BeginFrame();
   RunList(kUpdate);
   ResumeRoutines(WaitKind::NextFrame);
+  for (auto* system : UpdateSystems()) Guard(system);
   RunList(kLate);
   afterUpdateHooks_.Run(*this);
   renderHooks_.Run(*this);

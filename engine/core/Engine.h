@@ -2,9 +2,9 @@
 // The player loop. One Engine exists at a time (the host program or a test fixture creates it). Each Step()
 // is one frame, in the engine's order:
 //   web request polling, frame-start hooks, scene loads queued last frame, Start of new components, fixed steps (FixedUpdate, then routines waiting
-//   for the fixed step), input, Update, frame routines, LateUpdate, after-update hooks (the UI's rebuilds),
-//   render-pass hooks (engine/render installs the render pass there), OnGUI, end-of-frame routines,
-//   deferred destroys.
+//   for the fixed step), input, Update, frame routines, the update systems (animation), LateUpdate, after-update
+//   hooks (the UI's rebuilds), render-pass hooks (engine/render installs the render pass there), OnGUI,
+//   end-of-frame routines, deferred destroys.
 // Per-frame callbacks are kept in flat lists per callback; a removed entry is nulled and the list compacted
 // after the pass, so callbacks may add, remove and destroy freely.
 #include <functional>
@@ -60,6 +60,10 @@ class Engine {
   // Hooks run first thing each frame (input feeders, pollers).
   int AddFrameStartHook(std::function<void()> hook);
   void RemoveFrameStartHook(int id);
+
+  // A system of another engine module that every engine runs each frame after Update and the frame
+  // routines, before LateUpdate (the animators' pass), in the order of adding. Added once per process.
+  static void AddUpdateSystem(void (*system)());
 
   // Lifecycle plumbing used by GameObject and Component.
   void Awaken(GameObject* go);  // Awake and OnEnable down the tree, for objects that are active

@@ -69,6 +69,9 @@ TEST(KestraBundle, BadContentIsRefusedWithFileLineAndColumn) {
        "  \"targetTexture\": {\"bundle\": \"b\", \"asset\": \"NoSuchTexture\"}}}]}}",
        ":2:20: object 'Cam': component 'Camera': field 'targetTexture': no bundle of the build holds the asset "
        "'NoSuchTexture' of bundle 'b'"},
+      {"controller clip that no bundle holds", "a/H.controller.json",
+       "{\"layers\": [{\"name\": \"L\", \"states\": [\n  {\"name\": \"A\", \"clip\": {\"asset\": \"Walk\"}}]}]}",
+       ":2:25: layer 'L' state 'A' \"clip\": no bundle of the build holds the asset 'Walk'"},
       {"build file syntax", "build.json", "{\"bundles\": [\n  {\"name\": \"b\" \"files\": []}]}",
        ":2:22: syntax error while parsing object - unexpected string literal; expected '}'"},
   };
@@ -91,7 +94,10 @@ TEST(KestraBundle, BadContentIsRefusedWithFileLineAndColumn) {
 TEST(KestraBundle, ReferencesToAssetsOfTheBuildAreAccepted) {
   kestra_test::TempDir dir;
   Write(dir / "build.json", R"({"bundles": [{"name": "art", "files": ["tex/Sky.png"]},
-                                {"name": "b", "files": ["t/T.prefab.json", "lua/ok.lua"]}]})");
+                                {"name": "b", "files": ["t/T.prefab.json", "lua/ok.lua", "a/Walk.anim.json",
+                                                        "a/Hero.controller.json"]}]})");
+  Write(dir / "a/Walk.anim.json", R"({"length": 0.8, "loop": true})");
+  Write(dir / "a/Hero.controller.json", R"({"layers": [{"name": "L", "states": [{"name": "Walk", "clip": {"asset": "Walk"}}]}]})");
   std::filesystem::create_directories(dir / "tex");
   std::filesystem::copy_file(KESTRA_SOURCE_DIR "/content/demo/ui/logo.png", dir / "tex/Sky.png");
   Write(dir / "t/T.prefab.json", R"({"root": {"name": "Cam", "components": [{"type": "Camera", "fields": {
