@@ -157,14 +157,15 @@ const TypeInfo* KindType(AssetKind k) {
     case AssetKind::Sprite: return r.Of<Sprite>();
     case AssetKind::ScriptableObject: return r.Of<ScriptableObject>();
     case AssetKind::Manifest: return r.Of<AssetBundleManifest>();
-    case AssetKind::Scene: return nullptr;
+    case AssetKind::Scene:
+    case AssetKind::NavMesh: return nullptr;
   }
   return nullptr;
 }
 
 // Whether an entry of this kind can give an object of the asked type (a final check follows the load).
 bool KindMayFit(AssetKind k, const TypeInfo* type) {
-  if (k == AssetKind::Scene) return false;
+  if (k == AssetKind::Scene || k == AssetKind::NavMesh) return false;
   if (!type) return true;
   const TypeInfo* kt = KindType(k);
   if (kt && kt->IsSubclassOf(type)) return true;
@@ -432,6 +433,10 @@ std::optional<SceneDocument> AssetBundle::FindScene(const std::string& nameOrPat
     return std::nullopt;
   }
   doc.name = SceneNameOf(found->name);
+  const std::string navigation = found->name + kNavMeshEntrySuffix;
+  for (auto& e : toc_.entries)
+    if (e.kind == AssetKind::NavMesh && e.name == navigation)
+      doc.navigation = std::make_shared<const std::vector<uint8_t>>(EntryBytes(e));
   return doc;
 }
 

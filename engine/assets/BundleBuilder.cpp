@@ -176,6 +176,26 @@ bool CheckContent(const FileEntry& entry, const std::vector<uint8_t>& bytes, std
   }
 }
 
+// A scene's navigation data ("navigation": true or its settings; false for none), made by the caller's builder.
+bool BuildNavigation(Build& b, const Json& settings, const FileEntry& entry, const std::vector<uint8_t>& scene,
+                     std::vector<uint8_t>& out, std::string& err) {
+  if (settings.is_boolean() && !settings.get<bool>()) return true;
+  if (entry.kind != AssetKind::Scene) {
+    err = "\"navigation\" is built for scenes only";
+    return false;
+  }
+  if (!b.opt.sceneNavigation) {
+    err = "this build cannot make navigation data (kestra-bundle can)";
+    return false;
+  }
+  if (!b.opt.sceneNavigation((b.root / entry.path).string(), scene, settings, out, err)) return false;
+  if (out.empty()) {
+    err = "the navigation builder gave no data";
+    return false;
+  }
+  return true;
+}
+
 struct Planned {
   BuiltBundle info;
   std::vector<BundleEntryData> entries;
@@ -310,8 +330,22 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
         b.Error("bundle " + p.info.name + ": " + entry.path + ": " + err);
         continue;
       }
+      std::vector<uint8_t> navigation;
+      if (jf.is_object() && jf.contains("navigation") && !BuildNavigation(b, jf["navigation"], entry, bytes, navigation, err)) {
+        b.Error("bundle " + p.info.name + ": " + entry.path + ": " + err);
+        continue;
+      }
       p.entries.push_back({entry.kind, entry.name, std::move(bytes)});
       p.sources.push_back((b.root / entry.path).string());
+      if (!navigation.empty()) {
+        const std::string name = entry.name + kNavMeshEntrySuffix;
+        if (!entryNames.insert(name).second) {
+          b.Error("bundle " + p.info.name + ": the asset name '" + name + "' of the navigation data is repeated");
+          continue;
+        }
+        p.entries.push_back({AssetKind::NavMesh, name, std::move(navigation)});
+        p.sources.push_back((b.root / entry.path).string());
+      }
     }
     planned.push_back(std::move(p));
   }

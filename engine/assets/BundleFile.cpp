@@ -15,7 +15,7 @@ constexpr struct {
     {AssetKind::Text, "text"},         {AssetKind::Template, "template"}, {AssetKind::Scene, "scene"},
     {AssetKind::Texture, "texture"},   {AssetKind::Material, "material"}, {AssetKind::Shader, "shader"},
     {AssetKind::Sprite, "sprite"},     {AssetKind::ScriptableObject, "scriptable"},
-    {AssetKind::Manifest, "manifest"},
+    {AssetKind::Manifest, "manifest"},  {AssetKind::NavMesh, "navmesh"},
 };
 
 class Cursor {
