@@ -393,7 +393,7 @@ std::vector<Object*> AssetBundle::LoadAllAssets(const TypeInfo* type) {
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
   std::vector<std::string> out;
   for (auto& e : toc_.entries)
-    if (e.kind != AssetKind::Scene) out.push_back(e.name);
+    if (e.kind != AssetKind::Scene && e.kind != AssetKind::NavMesh) out.push_back(e.name);
   return out;
 }
 
@@ -406,7 +406,7 @@ std::vector<std::string> AssetBundle::GetAllScenePaths() const {
 
 bool AssetBundle::Contains(const std::string& name) const {
   return std::any_of(toc_.entries.begin(), toc_.entries.end(),
-                     [&](const BundleEntry& e) { return e.kind != AssetKind::Scene && AssetNameMatches(e.name, name); });
+                     [&](const BundleEntry& e) { return KindMayFit(e.kind, nullptr) && AssetNameMatches(e.name, name); });
 }
 
 bool AssetBundle::isStreamedSceneAssetBundle() const {

@@ -25,6 +25,7 @@ constexpr int kMaxQueryNodes = 4096;
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 512;
 constexpr float kMaxMoveSteps = 64;
+constexpr float kFarFromMesh = 1e6f;
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -114,6 +115,9 @@ bool NavMeshInstance::Nearest(Vector3 p, Vector3 halfExtents, int areaMask, NavP
   // from the mesh would cost a long walk for nothing.
   Vector3 lo = glm::max(p - halfExtents, bmin_), hi = glm::min(p + halfExtents, bmax_);
   if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return false;
+  // Beyond this the squared distances to the polygons overflow, and Detour's search for the nearest edge
+  // finds none; no point that far is near a mesh in any sense the engine uses.
+  if (glm::distance(p, glm::clamp(p, bmin_, bmax_)) > kFarFromMesh) return false;
   const Vector3 center = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f + Vector3(1e-3f);
   const float c[3] = {center.x, center.y, center.z}, h[3] = {half.x, half.y, half.z};
   const float pos[3] = {p.x, p.y, p.z};
@@ -168,6 +172,9 @@ bool NavMeshInstance::MoveAlong(NavPolyRef& ref, Vector3 from, Vector3 to, int a
   // Detour's slide searches the polygons within half the move of its middle, so a long move could come out
   // beyond a wall through polygons that go round it. Steps no longer than the agent's radius cannot: the
   // mesh keeps that far from both sides of every wall.
+  // No move on the mesh goes further than across it.
+  const float across = glm::distance(bmin_, bmax_) + 1;
+  if (glm::distance(from, to) > across) to = from + glm::normalize(to - from) * across;
   const float length = glm::distance(from, to);
   const float stepLength = std::max({settings_.agentRadius, settings_.cellSize, length / kMaxMoveSteps, 1e-3f});
   const int steps = std::max(1, static_cast<int>(std::ceil(length / stepLength)));
@@ -197,6 +204,29 @@ int NavMeshInstance::AreaMask(NavPolyRef ref) const {
   const dtPoly* poly = nullptr;
   if (dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly))) return 0;
   return 1 << poly->getArea();
+}
+
+void NavMeshInstance::AppendTriangulation(NavMeshTriangulation& out) const {
+  const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh_)->getTile(0);
+  const dtMeshHeader& h = *tile->header;
+  const int base = static_cast<int>(out.vertices.size());
+  for (int i = 0; i < h.vertCount; ++i) out.vertices.push_back({tile->verts[3 * i], tile->verts[3 * i + 1], tile->verts[3 * i + 2]});
+  for (int i = 0; i < h.polyCount; ++i) {
+    const dtPoly& poly = tile->polys[i];
+    const dtPolyDetail& detail = tile->detailMeshes[i];
+    // A detail triangle's corner is one of the polygon's own vertices, or one of its detail vertices.
+    const int detailBase = static_cast<int>(out.vertices.size());
+    for (int k = 0; k < detail.vertCount; ++k) {
+      const float* v = &tile->detailVerts[3 * (detail.vertBase + static_cast<unsigned>(k))];
+      out.vertices.push_back({v[0], v[1], v[2]});
+    }
+    for (int t = 0; t < detail.triCount; ++t) {
+      const unsigned char* tri = &tile->detailTris[4 * (detail.triBase + static_cast<unsigned>(t))];
+      for (int k = 0; k < 3; ++k)
+        out.indices.push_back(tri[k] < poly.vertCount ? base + poly.verts[tri[k]] : detailBase + (tri[k] - poly.vertCount));
+      out.areas.push_back(poly.getArea());
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -260,21 +290,20 @@ Registry& Meshes() {
   return r;
 }
 
-// The mesh whose polygons hold p (within its on-mesh reach), the nearest one when several do.
-const NavMeshInstance* MeshUnder(Vector3 p, int areaMask, NavPolyRef& ref, Vector3& point) {
-  const NavMeshInstance* best = nullptr;
+}  // namespace
+
+std::shared_ptr<NavMeshInstance> NavMeshUnder(Vector3 p, int areaMask, NavPolyRef& ref, Vector3& point) {
+  std::shared_ptr<NavMeshInstance> best;
   float bestDistance = std::numeric_limits<float>::infinity();
   for (auto& m : Meshes().Current()) {
     NavPolyRef r = 0;
     Vector3 q;
     if (!m->Nearest(p, m->onMeshExtents(), areaMask, r, q)) continue;
     const float d = glm::distance(p, q);
-    if (d < bestDistance) best = m.get(), bestDistance = d, ref = r, point = q;
+    if (d < bestDistance) best = m, bestDistance = d, ref = r, point = q;
   }
   return best;
 }
-
-}  // namespace
 
 bool NavMesh::SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance, int areaMask) {
   hit = NavMeshHit{};
@@ -301,10 +330,16 @@ bool NavMesh::CalculatePath(Vector3 source, Vector3 target, int areaMask, NavMes
   if (!Finite(target)) return false;
   NavPolyRef ref = 0;
   Vector3 start;
-  const NavMeshInstance* mesh = MeshUnder(source, areaMask, ref, start);
+  const std::shared_ptr<NavMeshInstance> mesh = NavMeshUnder(source, areaMask, ref, start);
   if (!mesh) return false;
   mesh->Path(ref, start, target, areaMask, path);
   return path.status != NavMeshPathStatus::PathInvalid;
+}
+
+NavMeshTriangulation NavMesh::CalculateTriangulation() {
+  NavMeshTriangulation out;
+  for (auto& m : Meshes().Current()) m->AppendTriangulation(out);
+  return out;
 }
 
 int NavMesh::AddNavMeshData(const std::vector<uint8_t>& data) {
@@ -330,7 +365,5 @@ void NavMesh::RemoveAllNavMeshData() {
   Meshes().added.clear();
   Meshes().dirty = true;
 }
-
-std::vector<std::shared_ptr<NavMeshInstance>> NavMesh::Instances() { return Meshes().Current(); }
 
 }  // namespace engine

@@ -12,9 +12,6 @@
 
 namespace engine {
 
-struct NavMeshBuildSettings;
-class NavMeshInstance;
-
 // What a position sampled on a mesh gives.
 struct NavMeshHit {
   Vector3 position{0, 0, 0};
@@ -38,6 +35,13 @@ class NavMeshPath {
   }
 };
 
+// The walkable surface of every mesh present as triangles: three indices per triangle, one area per triangle.
+struct NavMeshTriangulation {
+  std::vector<Vector3> vertices;
+  std::vector<int> indices;
+  std::vector<int> areas;
+};
+
 class NavMesh {
  public:
   // Area masks have one bit per area type; the builder makes area 0 ("Walkable").
@@ -54,14 +58,14 @@ class NavMesh {
   // partial paths.
   static bool CalculatePath(Vector3 source, Vector3 target, int areaMask, NavMeshPath& path);
 
+  // The surface the agents walk on, with the detail heights (for sampling it, or a collider made of it).
+  static NavMeshTriangulation CalculateTriangulation();
+
   // Adds a mesh from navigation data (NavMeshData.h); 0 (the reason logged) when the data is refused.
   static int AddNavMeshData(const std::vector<uint8_t>& data);
   static void RemoveNavMeshData(int id);
   // Every mesh added by hand is removed (meshes of loaded scenes stay with their scenes).
   static void RemoveAllNavMeshData();
-
-  // The meshes present now, those of loaded scenes included; for the agents.
-  static std::vector<std::shared_ptr<NavMeshInstance>> Instances();
 };
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/nav/NavMeshAgent.h"
 
 #include <cmath>
-#include <limits>
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -37,22 +36,14 @@ Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees) {
 }  // namespace
 
 bool NavMeshAgent::Place(Vector3 p) {
-  std::shared_ptr<NavMeshInstance> best;
-  float bestDistance = std::numeric_limits<float>::infinity();
-  NavPolyRef bestRef = 0;
-  Vector3 bestPoint = p;
-  for (auto& m : NavMesh::Instances()) {
-    NavPolyRef r = 0;
-    Vector3 q;
-    if (!m->Nearest(p, m->onMeshExtents(), areaMask, r, q)) continue;
-    const float d = glm::distance(p, q);
-    if (d < bestDistance) best = m, bestDistance = d, bestRef = r, bestPoint = q;
-  }
-  if (!best) return false;
-  mesh_ = best;
-  ref_ = bestRef;
+  NavPolyRef ref = 0;
+  Vector3 point;
+  std::shared_ptr<NavMeshInstance> mesh = NavMeshUnder(p, areaMask, ref, point);
+  if (!mesh) return false;
+  mesh_ = mesh;
+  ref_ = ref;
   reported_ = false;
-  Put(bestPoint);
+  Put(point);
   return true;
 }
 

@@ -349,4 +349,11 @@ bool BuildSceneNavMeshData(const std::string& sceneText, const std::string& file
   return true;
 }
 
+bool BuildSceneNavigation(const std::string& file, const std::vector<uint8_t>& scene, const nlohmann::json& value,
+                          std::vector<uint8_t>& out, std::string& error) {
+  NavMeshBuildSettings settings;
+  return ReadNavMeshBuildSettings(value, settings, error) &&
+         BuildSceneNavMeshData(std::string(scene.begin(), scene.end()), file, settings, out, error);
+}
+
 }  // namespace engine

@@ -52,4 +52,9 @@ bool ReadNavMeshBuildSettings(const nlohmann::json& value, NavMeshBuildSettings&
 bool BuildSceneNavMeshData(const std::string& sceneText, const std::string& file, const NavMeshBuildSettings& settings,
                            std::vector<uint8_t>& out, std::string& error);
 
+// kestra-bundle's navigation step: the scene entry's "navigation" value read as settings, then the scene built
+// as above (the shape of BundleBuildOptions::sceneNavigation).
+bool BuildSceneNavigation(const std::string& file, const std::vector<uint8_t>& scene, const nlohmann::json& value,
+                          std::vector<uint8_t>& out, std::string& error);
+
 }  // namespace engine

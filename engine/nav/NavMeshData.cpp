@@ -2,6 +2,7 @@
 
 #include <DetourNavMesh.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -50,6 +51,9 @@ T At(const uint8_t* tile, uint64_t offset, uint64_t index) {
 // Counts past these do not come from a mesh kestra-bundle can build, and keep the size sums far from
 // overflow.
 constexpr int kMaxCount = 1 << 22;
+// Coordinates stay within this of the origin, and vertices near the tile's bounds, so that the squared
+// distances Detour compares stay finite: an infinite one leaves its nearest-edge search with no edge at all.
+constexpr float kMaxCoordinate = 1e7f;
 
 }  // namespace
 
@@ -149,6 +153,23 @@ bool CheckDetourTile(const uint8_t* tile, size_t size, std::string& error) {
     error = "bounds without extent";
     return false;
   }
+  float lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
+    if (std::abs(h.bmin[a]) > kMaxCoordinate || std::abs(h.bmax[a]) > kMaxCoordinate) {
+      error = "bounds further than " + std::to_string(static_cast<long long>(kMaxCoordinate)) + " units from the origin";
+      return false;
+    }
+    const float margin = std::max(1.0f, h.bmax[a] - h.bmin[a]);
+    lo[a] = h.bmin[a] - margin;
+    hi[a] = h.bmax[a] + margin;
+  }
+  const auto inBounds = [&](uint64_t offset, int count) {
+    for (int i = 0; i < count * 3; ++i) {
+      const float f = At<float>(tile, offset, static_cast<uint64_t>(i));
+      if (!(f >= lo[i % 3] && f <= hi[i % 3])) return false;  // NaN fails too
+    }
+    return true;
+  };
   const uint64_t verts = Align4(sizeof(dtMeshHeader));
   const uint64_t polys = verts + Align4(uint64_t{12} * h.vertCount);
   const uint64_t links = polys + Align4(sizeof(dtPoly) * uint64_t(h.polyCount));
@@ -161,19 +182,9 @@ bool CheckDetourTile(const uint8_t* tile, size_t size, std::string& error) {
     error = "its parts take " + std::to_string(end) + " bytes, not the " + std::to_string(size) + " it has";
     return false;
   }
-  for (int i = 0; i < h.vertCount * 3; ++i) {
-    float f = At<float>(tile, verts, static_cast<uint64_t>(i));
-    if (!std::isfinite(f)) {
-      error = "a vertex that is not a finite number";
-      return false;
-    }
-  }
-  for (int i = 0; i < h.detailVertCount * 3; ++i) {
-    float f = At<float>(tile, detailVerts, static_cast<uint64_t>(i));
-    if (!std::isfinite(f)) {
-      error = "a detail vertex that is not a finite number";
-      return false;
-    }
+  if (!inBounds(verts, h.vertCount) || !inBounds(detailVerts, h.detailVertCount)) {
+    error = "a vertex far outside the tile's bounds, or not a finite number";
+    return false;
   }
   for (int i = 0; i < h.polyCount; ++i) {
     const dtPoly p = At<dtPoly>(tile, polys, static_cast<uint64_t>(i));
@@ -194,14 +205,22 @@ bool CheckDetourTile(const uint8_t* tile, size_t size, std::string& error) {
       error = "the detail mesh of polygon " + std::to_string(i) + " lies outside the tile";
       return false;
     }
-    for (int t = 0; t < d.triCount; ++t)
+    bool boundary = false;
+    for (int t = 0; t < d.triCount; ++t) {
+      const uint8_t* tri = tile + detailTris + (uint64_t{d.triBase} + t) * 4;
       for (int k = 0; k < 3; ++k) {
-        const uint8_t v = tile[detailTris + (uint64_t{d.triBase} + t) * 4 + k];
-        if (v >= p.vertCount + d.vertCount) {
+        if (tri[k] >= p.vertCount + d.vertCount) {
           error = "the detail mesh of polygon " + std::to_string(i) + " names a vertex it does not have";
           return false;
         }
+        boundary = boundary || ((tri[3] >> (2 * k)) & DT_DETAIL_EDGE_BOUNDARY) != 0;
       }
+    }
+    // Detour finds a point's nearest place on a polygon among its outline's edges; it must have some.
+    if (!boundary) {
+      error = "the detail mesh of polygon " + std::to_string(i) + " has no outline";
+      return false;
+    }
   }
   for (int i = 0; i < h.bvNodeCount; ++i) {
     const dtBVNode n = At<dtBVNode>(tile, bvTree, static_cast<uint64_t>(i));

@@ -37,8 +37,9 @@ class NavMeshInstance {
   // follow the polygon reached, the height that of the surface there.
   bool MoveAlong(NavPolyRef& ref, Vector3 from, Vector3 to, int areaMask, Vector3& out) const;
   bool IsValid(NavPolyRef ref) const;
-  // The area bit and upward normal of a polygon.
+  // The area bit of a polygon.
   int AreaMask(NavPolyRef ref) const;
+  void AppendTriangulation(NavMeshTriangulation& out) const;
 
  private:
   NavMeshInstance() = default;
@@ -47,5 +48,9 @@ class NavMeshInstance {
   NavMeshDataSettings settings_;
   Vector3 bmin_{0, 0, 0}, bmax_{0, 0, 0};
 };
+
+// The mesh present now whose polygons hold p (within its on-mesh reach), the nearest when several do, with
+// the polygon and the point; null for none.
+std::shared_ptr<NavMeshInstance> NavMeshUnder(Vector3 p, int areaMask, NavPolyRef& ref, Vector3& point);
 
 }  // namespace engine

@@ -19,12 +19,7 @@ engine::BundleBuildResult Build(engine::BundleBuildOptions options) {
   options.fileInfo = EncodeFileInfo;
   // Both programs that build content register every component type, so scenes and templates are checked.
   options.checkObjects = true;
-  options.sceneNavigation = [](const std::string& file, const std::vector<uint8_t>& scene, const nlohmann::json& value,
-                               std::vector<uint8_t>& out, std::string& error) {
-    engine::NavMeshBuildSettings settings;
-    return engine::ReadNavMeshBuildSettings(value, settings, error) &&
-           engine::BuildSceneNavMeshData(std::string(scene.begin(), scene.end()), file, settings, out, error);
-  };
+  options.sceneNavigation = engine::BuildSceneNavigation;
   return engine::BuildBundles(options);
 }
 

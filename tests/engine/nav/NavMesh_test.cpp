@@ -80,7 +80,8 @@ TEST_F(NavMeshTest, SamplesThePointNearestTheSourceWithinTheDistance) {
       {"inside the wall, reachable", {0.2f, 0, 0}, 2, NavMesh::AllAreas, true, {1, 0, 0}},
       {"on the island", {30, 0, 1}, 1, NavMesh::AllAreas, true, {30, 0, 1}},
       {"far off", {0, 0, 50}, 5, NavMesh::AllAreas, false, {}},
-      {"far off, a long way", {0, 0, 1e6f}, 2e6f, NavMesh::AllAreas, true, {0, 0, 9.5f}},
+      {"far off, a long way", {0, 0, 1e5f}, 2e5f, NavMesh::AllAreas, true, {0, 0, 9.5f}},
+      {"further than a mesh is ever near", {0, 0, 1e20f}, 1e21f, NavMesh::AllAreas, false, {}},
       {"no area in the mask", {-5, 0, 3}, 1, 0, false, {}},
       {"only the walkable area", {-5, 0, 3}, 1, 1 << NavMesh::kWalkableArea, true, {-5, 0, 3}},
       {"not a number", {nan, 0, 0}, 5, NavMesh::AllAreas, false, {}},
@@ -157,6 +158,26 @@ TEST_F(NavMeshTest, PartialAndInvalidPaths) {
   }
 }
 
+// The triangulated surface covers the floor less the wall and the agent's radius, and the island.
+TEST_F(NavMeshTest, TriangulationIsTheWalkableSurface) {
+  const engine::NavMeshTriangulation t = NavMesh::CalculateTriangulation();
+  ASSERT_FALSE(t.indices.empty());
+  ASSERT_EQ(t.indices.size() % 3, 0u);
+  ASSERT_EQ(t.areas.size(), t.indices.size() / 3);
+  float area = 0;
+  for (size_t i = 0; i < t.indices.size(); i += 3) {
+    for (int k = 0; k < 3; ++k) ASSERT_LT(t.indices[i + k], static_cast<int>(t.vertices.size()));
+    const Vector3 a = t.vertices[t.indices[i]], b = t.vertices[t.indices[i + 1]], c = t.vertices[t.indices[i + 2]];
+    area += glm::length(glm::cross(b - a, c - a)) / 2;
+    EXPECT_NEAR(a.y, 0, 0.2f);
+    EXPECT_EQ(t.areas[i / 3], NavMesh::kWalkableArea);
+  }
+  // 19 x 19 of floor less 2 x 13 around the wall, and 5 x 5 of island; the rasterising costs a little.
+  EXPECT_NEAR(area, 19 * 19 - 2 * 13 + 5 * 5, 25.0f);
+  NavMesh::RemoveNavMeshData(id_);
+  EXPECT_TRUE(NavMesh::CalculateTriangulation().vertices.empty());
+}
+
 TEST_F(NavMeshTest, MeshesAddAndRemove) {
   NavMeshHit hit;
   ASSERT_TRUE(NavMesh::SamplePosition({-5, 0, 3}, hit, 1, NavMesh::AllAreas));
@@ -194,6 +215,8 @@ TEST_F(NavMeshAgentTest, WarpAndMoveStayOnTheMesh) {
   EXPECT_NEAR(agent->transform()->position().z, 3.0f, 0.2f);
   // Off the floor's edge: stopped there, still on the mesh.
   agent->Move({0, 0, 30});
+  EXPECT_NEAR(agent->transform()->position().z, 9.5f, 0.2f);
+  agent->Move({0, 0, 1e30f});
   EXPECT_NEAR(agent->transform()->position().z, 9.5f, 0.2f);
   EXPECT_TRUE(agent->isOnNavMesh());
   NavMeshHit hit;
@@ -424,7 +447,10 @@ TEST_F(NavMeshTest, DamagedDataIsRefusedWithItsReason) {
   const size_t tile = engine::kNavMeshHeaderBytes;
   dtMeshHeader h;
   std::memcpy(&h, data_.data() + tile, sizeof h);
-  const size_t polys = tile + ((sizeof(dtMeshHeader) + 3) & ~size_t{3}) + ((12 * h.vertCount + 3) & ~3);
+  const auto align4 = [](size_t n) { return (n + 3) & ~size_t{3}; };
+  const size_t polys = tile + align4(sizeof(dtMeshHeader)) + align4(12 * h.vertCount);
+  const size_t detailTris = polys + align4(sizeof(dtPoly) * h.polyCount) + align4(sizeof(dtLink) * h.maxLinkCount) +
+                            align4(sizeof(dtPolyDetail) * h.detailMeshCount) + align4(12 * h.detailVertCount);
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> damage;
@@ -448,6 +474,15 @@ TEST_F(NavMeshTest, DamagedDataIsRefusedWithItsReason) {
          Reseal(d);
        }, "names a vertex or neighbour"},
       {"a polygon with 9 corners", [&](auto& d) { d[polys + offsetof(dtPoly, vertCount)] = 9; Reseal(d); }, "9 corners"},
+      {"detail triangles without an outline", [&](auto& d) {
+         for (int t = 0; t < h.detailTriCount; ++t) d[detailTris + 4 * t + 3] = 0;
+         Reseal(d);
+       }, "has no outline"},
+      {"a vertex far off", [&](auto& d) {
+         const float far = 1e30f;
+         std::memcpy(d.data() + polys - 12 * h.vertCount, &far, 4);
+         Reseal(d);
+       }, "far outside the tile's bounds"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> d = data_;
@@ -488,18 +523,16 @@ TEST_F(NavMeshBuildTest, BundleBuildStoresTheSceneMeshAndTheSceneLoadsIt) {
   ASSERT_EQ(refused.errors.size(), 1u);
   EXPECT_NE(refused.errors[0].find("cannot make navigation data"), std::string::npos) << refused.errors[0];
 
-  opt.sceneNavigation = [](const std::string& file, const std::vector<uint8_t>& scene, const nlohmann::json& value,
-                           std::vector<uint8_t>& out, std::string& error) {
-    engine::NavMeshBuildSettings settings;
-    return engine::ReadNavMeshBuildSettings(value, settings, error) &&
-           engine::BuildSceneNavMeshData(std::string(scene.begin(), scene.end()), file, settings, out, error);
-  };
+  opt.sceneNavigation = engine::BuildSceneNavigation;
   engine::BundleBuildResult built = engine::BuildBundles(opt);
   ASSERT_TRUE(built.ok) << (built.errors.empty() ? "" : built.errors[0]);
 
   engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(content + "/out/levels");
   ASSERT_NE(bundle, nullptr);
   EXPECT_EQ(bundle->GetAllScenePaths().size(), 2u);
+  // The navigation data is the scene's, not an asset of its own.
+  EXPECT_TRUE(bundle->GetAllAssetNames().empty());
+  EXPECT_FALSE(bundle->Contains("scenes/Arena.scene.json.navmesh"));
   NavMeshHit hit;
   EXPECT_FALSE(NavMesh::SamplePosition({-5, 0, 3}, hit, 1, NavMesh::AllAreas));
   ASSERT_NE(eng().scenes().LoadNow("Plain", engine::LoadSceneMode::Single), nullptr);
