@@ -130,7 +130,8 @@ bool ReadFileEntry(const Json& f, FileEntry& entry, bool withKind, std::string& 
     std::string kind;
     if (!Str(f, "kind", kind, err)) return false;
     if (withKind && !kind.empty()) {
-      if (!AssetKindFromName(kind, entry.kind) || entry.kind == AssetKind::Manifest) {
+      // Manifests and navigation data are the builder's own writing.
+      if (!AssetKindFromName(kind, entry.kind) || entry.kind == AssetKind::Manifest || entry.kind == AssetKind::NavMesh) {
         err = "unknown kind '" + kind + "'";
         return false;
       }

@@ -547,15 +547,26 @@ TEST_F(NavMeshBuildTest, BundleBuildStoresTheSceneMeshAndTheSceneLoadsIt) {
   EXPECT_FALSE(NavMesh::SamplePosition({-5, 0, 3}, hit, 1, NavMesh::AllAreas));
   bundle->Unload(true);
 
-  // A build file that asks for navigation data of something that is not a scene is refused.
+  // Navigation data of something that is not a scene, a file passed off as navigation data, and a scene
+  // with nothing to walk on are refused.
+  std::filesystem::create_directories(content + "/scenes");
   {
-    std::ofstream(content + "/bad.json") << R"({"bundles": [{"name": "b", "files": [
-      {"path": "build.json", "navigation": true}]}]})";
+    std::ofstream(content + "/scenes/Empty.scene.json") << R"({"objects": []})";
   }
-  opt.buildFile = content + "/bad.json";
-  engine::BundleBuildResult bad = engine::BuildBundles(opt);
-  ASSERT_FALSE(bad.ok);
-  EXPECT_NE(bad.errors[0].find("built for scenes only"), std::string::npos) << bad.errors[0];
+  for (auto [files, reason] : std::initializer_list<std::pair<const char*, const char*>>{
+           {R"({"path": "build.json", "navigation": true})", "built for scenes only"},
+           {R"({"path": "build.json", "kind": "navmesh"})", "unknown kind 'navmesh'"},
+           {R"({"path": "scenes/Empty.scene.json", "navigation": true})", "no collider geometry"},
+           {R"({"path": "scenes/Plain.scene.json", "navigation": {"cellSize": "fine"}})", "\"cellSize\" is not a number"}}) {
+    {
+      std::ofstream(content + "/bad.json") << R"({"bundles": [{"name": "b", "files": [)" << files << "]}]}";
+    }
+    opt.buildFile = content + "/bad.json";
+    engine::BundleBuildResult bad = engine::BuildBundles(opt);
+    ASSERT_FALSE(bad.ok) << files;
+    ASSERT_FALSE(bad.errors.empty()) << files;
+    EXPECT_NE(bad.errors[0].find(reason), std::string::npos) << bad.errors[0];
+  }
 }
 
 }  // namespace
