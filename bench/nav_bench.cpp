@@ -66,12 +66,12 @@ void BM_CalculatePath(benchmark::State& state) {
   dtQueryFilter filter;
   filter.setIncludeFlags(0xffff);
 
-  // Points between the pillars, so that every start and end is on the mesh.
+  // Points between the pillars, so that every start and end is on the mesh and every path complete.
   std::vector<std::pair<engine::Vector3, engine::Vector3>> pairs;
   uint32_t seed = 12345;
   const auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % 10);
+    return 1 + static_cast<int>((seed >> 8) % 9);  // off the floor's edges
   };
   for (int i = 0; i < kQueries; ++i)
     pairs.push_back({{6.0f * next(), 0, 6.0f * next() + 3}, {6.0f * next() + 3, 0, 6.0f * next()}});
