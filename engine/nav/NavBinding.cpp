@@ -39,7 +39,7 @@ KESTRA_LUA_BINDING(LuaBinder::kEngineClasses) {
       .Property("corners", &PathCorners)
       .Method("ClearCorners", &NavMeshPath::ClearCorners);
   LuaClass<NavMeshAgent>(L, "NavMeshAgent")
-      .Base<Behaviour>()
+      .Base<ScriptBehaviour>()
       .Doc("A character moving on the navigation meshes.")
       .Field("speed", &NavMeshAgent::speed)
       .Field("angularSpeed", &NavMeshAgent::angularSpeed)

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-KESTRA_REGISTER_TYPE(NavMeshAgent, "NavMeshAgent", "Behaviour") {
+KESTRA_REGISTER_TYPE(NavMeshAgent, "NavMeshAgent", "ScriptBehaviour") {
   type.Field("speed", &NavMeshAgent::speed);
   type.Field("angularSpeed", &NavMeshAgent::angularSpeed);
   type.Field("stoppingDistance", &NavMeshAgent::stoppingDistance);

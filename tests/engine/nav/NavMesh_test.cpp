@@ -507,7 +507,13 @@ TEST_F(NavMeshTest, DamagedDataIsRefusedWithItsReason) {
 TEST_F(NavMeshBuildTest, BundleBuildStoresTheSceneMeshAndTheSceneLoadsIt) {
   const std::string content = dir_->path();
   std::filesystem::create_directories(content + "/scenes");
-  std::filesystem::copy_file(kArena, content + "/scenes/Arena.scene.json");
+  // The arena with an agent in it, which must find the scene's mesh when it wakes.
+  nlohmann::json arena = nlohmann::json::parse(ReadText(kArena));
+  arena["objects"].push_back(nlohmann::json::parse(
+      R"({"name": "Walker", "transform": {"position": [-5, 0.3, 2]}, "components": [{"type": "NavMeshAgent"}]})"));
+  {
+    std::ofstream(content + "/scenes/Arena.scene.json") << arena.dump();
+  }
   std::filesystem::copy_file(kArena, content + "/scenes/Plain.scene.json");
   {
     std::ofstream(content + "/build.json") << R"({"bundles": [{"name": "levels", "files": [
@@ -539,6 +545,12 @@ TEST_F(NavMeshBuildTest, BundleBuildStoresTheSceneMeshAndTheSceneLoadsIt) {
   EXPECT_FALSE(NavMesh::SamplePosition({-5, 0, 3}, hit, 1, NavMesh::AllAreas)) << "a scene built without one";
   ASSERT_NE(eng().scenes().LoadNow("Arena", engine::LoadSceneMode::Single), nullptr);
   EXPECT_TRUE(NavMesh::SamplePosition({-5, 0, 3}, hit, 1, NavMesh::AllAreas));
+  engine::GameObject* walker = engine::GameObject::Find("Walker");
+  ASSERT_NE(walker, nullptr);
+  auto* agent = walker->GetComponent<engine::NavMeshAgent>();
+  ASSERT_NE(agent, nullptr);
+  EXPECT_TRUE(agent->isOnNavMesh());
+  EXPECT_NEAR(walker->transform()->position().y, 0, 0.15f) << "placed on the scene's mesh as it woke";
   NavMeshPath path;
   EXPECT_TRUE(NavMesh::CalculatePath({-5, 0, 0}, {5, 0, 0}, NavMesh::AllAreas, path));
   EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
