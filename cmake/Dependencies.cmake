@@ -39,3 +39,12 @@ add_library(kestra_bullet INTERFACE)
 target_include_directories(kestra_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
 target_compile_options(kestra_bullet INTERFACE ${BULLET_CFLAGS_OTHER})
 target_link_libraries(kestra_bullet INTERFACE ${BULLET_COLLISION_LIB} ${BULLET_MATH_LIB})
+
+# Recast (navigation mesh building) and Detour (its queries). Debian ships headers and libraries without a
+# pkg-config file or a CMake config; the headers are system ones, so their warnings are not ours.
+find_path(RECAST_INCLUDE_DIR NAMES Recast.h DetourNavMesh.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(RECAST_LIB NAMES Recast REQUIRED)
+find_library(DETOUR_LIB NAMES Detour REQUIRED)
+add_library(kestra_recast INTERFACE)
+target_include_directories(kestra_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(kestra_recast INTERFACE ${DETOUR_LIB} ${RECAST_LIB})

@@ -157,7 +157,8 @@ const TypeInfo* KindType(AssetKind k) {
     case AssetKind::Sprite: return r.Of<Sprite>();
     case AssetKind::ScriptableObject: return r.Of<ScriptableObject>();
     case AssetKind::Manifest: return r.Of<AssetBundleManifest>();
-    case AssetKind::Scene: return nullptr;
+    case AssetKind::Scene:
+    case AssetKind::NavMesh: return nullptr;
     case AssetKind::AnimatorController:
     case AssetKind::AnimationClip: break;
   }
@@ -167,7 +168,7 @@ const TypeInfo* KindType(AssetKind k) {
 
 // Whether an entry of this kind can give an object of the asked type (a final check follows the load).
 bool KindMayFit(AssetKind k, const TypeInfo* type) {
-  if (k == AssetKind::Scene) return false;
+  if (k == AssetKind::Scene || k == AssetKind::NavMesh) return false;
   if (!type) return true;
   const TypeInfo* kt = KindType(k);
   if (kt && kt->IsSubclassOf(type)) return true;
@@ -397,7 +398,7 @@ std::vector<Object*> AssetBundle::LoadAllAssets(const TypeInfo* type) {
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
   std::vector<std::string> out;
   for (auto& e : toc_.entries)
-    if (e.kind != AssetKind::Scene) out.push_back(e.name);
+    if (e.kind != AssetKind::Scene && e.kind != AssetKind::NavMesh) out.push_back(e.name);
   return out;
 }
 
@@ -410,7 +411,7 @@ std::vector<std::string> AssetBundle::GetAllScenePaths() const {
 
 bool AssetBundle::Contains(const std::string& name) const {
   return std::any_of(toc_.entries.begin(), toc_.entries.end(),
-                     [&](const BundleEntry& e) { return e.kind != AssetKind::Scene && AssetNameMatches(e.name, name); });
+                     [&](const BundleEntry& e) { return KindMayFit(e.kind, nullptr) && AssetNameMatches(e.name, name); });
 }
 
 bool AssetBundle::isStreamedSceneAssetBundle() const {
@@ -437,6 +438,10 @@ std::optional<SceneDocument> AssetBundle::FindScene(const std::string& nameOrPat
     return std::nullopt;
   }
   doc.name = SceneNameOf(found->name);
+  const std::string navigation = found->name + kNavMeshEntrySuffix;
+  for (auto& e : toc_.entries)
+    if (e.kind == AssetKind::NavMesh && e.name == navigation)
+      doc.navigation = std::make_shared<const std::vector<uint8_t>>(EntryBytes(e));
   return doc;
 }
 

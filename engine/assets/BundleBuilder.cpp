@@ -130,7 +130,8 @@ bool ReadFileEntry(const Json& f, FileEntry& entry, bool withKind, std::string& 
     std::string kind;
     if (!Str(f, "kind", kind, err)) return false;
     if (withKind && !kind.empty()) {
-      if (!AssetKindFromName(kind, entry.kind) || entry.kind == AssetKind::Manifest) {
+      // Manifests and navigation data are the builder's own writing.
+      if (!AssetKindFromName(kind, entry.kind) || entry.kind == AssetKind::Manifest || entry.kind == AssetKind::NavMesh) {
         err = "unknown kind '" + kind + "'";
         return false;
       }
@@ -174,6 +175,26 @@ bool CheckContent(const FileEntry& entry, const std::vector<uint8_t>& bytes, std
       return true;
     }
   }
+}
+
+// A scene's navigation data ("navigation": true or its settings; false for none), made by the caller's builder.
+bool BuildNavigation(Build& b, const Json& settings, const FileEntry& entry, const std::vector<uint8_t>& scene,
+                     std::vector<uint8_t>& out, std::string& err) {
+  if (settings.is_boolean() && !settings.get<bool>()) return true;
+  if (entry.kind != AssetKind::Scene) {
+    err = "\"navigation\" is built for scenes only";
+    return false;
+  }
+  if (!b.opt.sceneNavigation) {
+    err = "this build cannot make navigation data (kestra-bundle can)";
+    return false;
+  }
+  if (!b.opt.sceneNavigation((b.root / entry.path).string(), scene, settings, out, err)) return false;
+  if (out.empty()) {
+    err = "the navigation builder gave no data";
+    return false;
+  }
+  return true;
 }
 
 struct Planned {
@@ -313,8 +334,22 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
         b.Error("bundle " + p.info.name + ": " + entry.path + ": " + err);
         continue;
       }
+      std::vector<uint8_t> navigation;
+      if (jf.is_object() && jf.contains("navigation") && !BuildNavigation(b, jf["navigation"], entry, bytes, navigation, err)) {
+        b.Error("bundle " + p.info.name + ": " + entry.path + ": " + err);
+        continue;
+      }
       p.entries.push_back({entry.kind, entry.name, std::move(bytes)});
       p.sources.push_back((b.root / entry.path).string());
+      if (!navigation.empty()) {
+        const std::string name = entry.name + kNavMeshEntrySuffix;
+        if (!entryNames.insert(name).second) {
+          b.Error("bundle " + p.info.name + ": the asset name '" + name + "' of the navigation data is repeated");
+          continue;
+        }
+        p.entries.push_back({AssetKind::NavMesh, name, std::move(navigation)});
+        p.sources.push_back((b.root / entry.path).string());
+      }
     }
     planned.push_back(std::move(p));
   }

@@ -3,6 +3,7 @@
 // the manifest bundle and the bundle file information, and lays out the package and server folders.
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ struct BuiltBundle {
 // the file's encoding belongs to the framework above the engine.
 using FileInfoEncoder = std::function<std::vector<uint8_t>(const std::vector<BuiltBundle>& bundles)>;
 
+// Builds the navigation data of a scene whose build-file entry has "navigation" (its settings, as given);
+// supplied by the caller (kestra-bundle), whose program knows every component type the scene may hold.
+// False with the reason in error.
+using SceneNavigationBuilder = std::function<bool(const std::string& file, const std::vector<uint8_t>& scene,
+                                                  const nlohmann::json& settings, std::vector<uint8_t>& out,
+                                                  std::string& error)>;
+
 struct BundleBuildOptions {
   std::string buildFile;    // the JSON build file
   std::string contentRoot;  // where the files' paths start; "" for the build file's folder
@@ -38,6 +46,7 @@ struct BundleBuildOptions {
   // framework fills in data that scenes produce at build time); notes are what it has to say.
   std::function<void(const std::string& source, std::vector<uint8_t>& bytes, std::vector<std::string>& notes)>
       prepareScene;
+  SceneNavigationBuilder sceneNavigation;  // empty: a scene that asks for navigation data is an error
 };
 
 struct BundleBuildResult {

@@ -16,7 +16,7 @@ constexpr struct {
     {AssetKind::Texture, "texture"},   {AssetKind::Material, "material"}, {AssetKind::Shader, "shader"},
     {AssetKind::Sprite, "sprite"},     {AssetKind::ScriptableObject, "scriptable"},
     {AssetKind::Manifest, "manifest"}, {AssetKind::AnimatorController, "controller"},
-    {AssetKind::AnimationClip, "clip"},
+    {AssetKind::AnimationClip, "clip"}, {AssetKind::NavMesh, "navmesh"},
 };
 
 class Cursor {

@@ -23,10 +23,14 @@ enum class AssetKind : uint8_t {
   Manifest = 9,
   AnimatorController = 10,  // controllers and override controllers
   AnimationClip = 11,
+  NavMesh = 12,  // the navigation data of a scene of the same bundle, written by the builder
 };
 const char* AssetKindName(AssetKind kind);
 // "text", "template", ... as in build files; false for an unknown name.
 bool AssetKindFromName(const std::string& name, AssetKind& out);
+
+// A scene's navigation data is the entry of the scene's name with this added.
+constexpr const char* kNavMeshEntrySuffix = ".navmesh";
 
 constexpr char kBundleMagic[4] = {'K', 'B', 'N', 'D'};
 constexpr uint32_t kBundleFormatVersion = 1;

@@ -17,7 +17,7 @@ namespace engine {
 namespace {
 
 bool IsDocument(AssetKind k) {
-  return k != AssetKind::Text && k != AssetKind::Texture && k != AssetKind::Manifest;
+  return k != AssetKind::Text && k != AssetKind::Texture && k != AssetKind::Manifest && k != AssetKind::NavMesh;
 }
 
 bool IsScript(const ContentFile& f) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ class Scene {
   bool IsValid() const { return true; }
   int rootCount() const { return static_cast<int>(roots_.size()); }
   std::vector<GameObject*> GetRootGameObjects() const;
+  // The navigation data that came with the scene; null for none.
+  const std::shared_ptr<const std::vector<uint8_t>>& navigationData() const { return navigation_; }
 
   // Moves an object (already detached from any parent) in as a root.
   void AdoptRoot(std::unique_ptr<GameObject> go);
@@ -40,6 +43,7 @@ class Scene {
   int buildIndex_;
   bool loaded_ = false;
   ChildList roots_;
+  std::shared_ptr<const std::vector<uint8_t>> navigation_;
 };
 
 }  // namespace engine

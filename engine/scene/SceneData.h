@@ -3,6 +3,8 @@
 // built inactive to the lifecycle, their fields set, references resolved, then woken together.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ struct SceneDocument {
   std::string name;
   std::string file;  // for messages
   Json json;
+  // The navigation data built for the scene (docs/bundle-format.md); null for none.
+  std::shared_ptr<const std::vector<uint8_t>> navigation;
 };
 
 struct BuildResult {

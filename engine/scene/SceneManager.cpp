@@ -1,6 +1,7 @@
 #include "engine/scene/SceneManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +42,12 @@ std::string SceneNameOf(const std::string& nameOrPath) {
   return stem;
 }
 }  // namespace
+
+namespace {
+std::atomic<uint64_t> g_sceneListVersion{0};
+}  // namespace
+
+uint64_t SceneManager::sceneListVersion() { return g_sceneListVersion.load(std::memory_order_relaxed); }
 
 SceneManager::SceneManager() { dontDestroy_ = std::make_unique<Scene>(-1, "DontDestroyOnLoad", "", -1); dontDestroy_->loaded_ = true; }
 
@@ -241,6 +248,7 @@ void SceneManager::MoveToDontDestroyOnLoad(GameObject* go) {
 }
 
 void SceneManager::UnloadNow(Scene* s) {
+  ++g_sceneListVersion;
   s->DestroyAll();
   s->loaded_ = false;
   auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == s; });
@@ -262,6 +270,8 @@ Scene* SceneManager::Instantiate(const SceneDocument& doc, LoadSceneMode mode) {
   scenes_.push_back(std::make_unique<Scene>(nextHandle_++, doc.name, doc.file, index));
   Scene* s = scenes_.back().get();
   s->loaded_ = true;
+  s->navigation_ = doc.navigation;
+  ++g_sceneListVersion;  // before the objects wake, so that their Awake finds the scene's navigation mesh
   if (mode == LoadSceneMode::Single || !active_) active_ = s;
   BuildObjects(doc, s, nullptr, true);
   for (auto& entry : std::vector(loadedHandlers_)) {
@@ -337,6 +347,7 @@ void SceneManager::DestroyAllScenes() {
   for (Scene* s : all) s->DestroyAll();
   if (dontDestroy_) dontDestroy_->DestroyAll();
   scenes_.clear();
+  ++g_sceneListVersion;
   active_ = nullptr;
   pending_.clear();
 }

@@ -79,6 +79,9 @@ class SceneManager {
   // Called by the player loop at the start of each frame.
   void ProcessLoads();
   std::vector<Scene*> loadedScenes() const;
+  // Counts every load and unload of a scene by any scene manager, so that what is kept per loaded scene
+  // (the navigation meshes) knows when to look at the list again.
+  static uint64_t sceneListVersion();
   // Fires after a scene finished loading (its objects woke).
   int AddLoadedHandler(std::function<void(Scene*, LoadSceneMode)> h);
   void DestroyAllScenes();

@@ -62,7 +62,7 @@ Json HolderScene(bool withSize, bool withBoxes, bool withGrid) {
 class SceneDataHolderTest : public kestra_test::EngineTest {
  protected:
   SceneDataHolder* Load(const Json& scene) {
-    engine::SceneDocument doc{"Level", "Level.scene.json", scene};
+    engine::SceneDocument doc{"Level", "Level.scene.json", scene, nullptr};
     EXPECT_NE(eng().scenes().LoadDocumentNow(doc, engine::LoadSceneMode::Single), nullptr);
     return SceneDataHolder::singleton();
   }

@@ -1,6 +1,7 @@
 #include "ContentBuild.h"
 
 #include "assets/BundleFileInfoFormat.h"
+#include "engine/nav/NavMeshBuilder.h"
 #include "world/TerrainNavData.h"
 
 namespace kestra_bundle {
@@ -26,6 +27,7 @@ engine::BundleBuildResult Build(engine::BundleBuildOptions options) {
   // Both programs that build content register every component type, so scenes and templates are checked.
   options.checkObjects = true;
   options.prepareScene = PrepareScene;
+  options.sceneNavigation = engine::BuildSceneNavigation;
   return engine::BuildBundles(options);
 }
 

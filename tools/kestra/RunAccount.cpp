@@ -126,13 +126,15 @@ void RunAccount::Line(const std::string& stage, bool ok, const std::string& deta
 void RunAccount::Fail(const std::string& reason, const std::string& failedStage) {
   if (!failed_) {
     failed_ = true;
-    stopFrame_ = engine::Time::frameCount() + kGraceFrames;
+    failFrame_ = engine::Time::frameCount();
+    stopFrame_ = failFrame_ + kGraceFrames;
     // The stage that failed: the one reported so, else the host's stage under way.
     const std::string stage = !failedStage.empty() ? failedStage : NextStage();
     where_ = !stage.empty()            ? "at stage " + Quoted(stage)
              : !lastStage_.empty() ? "after stage " + Quoted(lastStage_)
                                    : "at the start";
-  } else if (!failedStage.empty() && !stageReported_) {
+  } else if (!failedStage.empty() && !stageReported_ &&
+             engine::Time::frameCount() - failFrame_ <= kStageReportFrames) {
     // An engine error often comes just before the script reports the stage that it failed.
     where_ = "at stage " + Quoted(failedStage);
   }

@@ -70,6 +70,9 @@ class RunAccount {
   };
   void Line(const std::string& stage, bool ok, const std::string& detail);
   static constexpr int kGraceFrames = 10;
+  // A stage the scripts report failed within this many frames of the first engine error is taken as the
+  // failed one; a later report is a consequence of that error, however fast the frames run.
+  static constexpr int kStageReportFrames = 1;
   static constexpr size_t kMaxFailures = 5;
 
   void OnEngineError(const std::string& message);
@@ -94,6 +97,7 @@ class RunAccount {
   std::string where_;
   bool stageReported_ = false;  // where_ names a stage reported as failed
   long long stopFrame_ = 0;
+  long long failFrame_ = 0;  // the frame of the first failure
   int logHandler_ = 0;
   mutable std::mutex errorMutex_;
   std::vector<std::string> errors_;  // engine errors, from any thread; read on the main thread
