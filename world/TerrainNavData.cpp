@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
@@ -56,11 +57,19 @@ float TerrainNavData::GetHeight(float x, float z) const {
 }
 
 TerrainNavData::SurfaceSource& TerrainNavData::Source() {
-  static SurfaceSource source = &TerrainNavData::MeshColliderSurface;
+  static SurfaceSource source = &TerrainNavData::NavigationSurface;
   return source;
 }
 
 void TerrainNavData::SetSurfaceSource(SurfaceSource source) { Source() = std::move(source); }
+
+bool TerrainNavData::NavigationSurface(engine::Scene& scene, NavTriangulation& out) {
+  engine::NavMeshTriangulation nav = engine::NavMesh::CalculateTriangulation();
+  if (nav.vertices.empty()) return MeshColliderSurface(scene, out);
+  out.vertices = std::move(nav.vertices);
+  out.indices = std::move(nav.indices);
+  return true;
+}
 
 bool TerrainNavData::MeshColliderSurface(engine::Scene& scene, NavTriangulation& out) {
   out = {};

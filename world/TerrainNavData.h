@@ -43,6 +43,8 @@ class TerrainNavData : public engine::ScriptBehaviour {
   using SurfaceSource = std::function<bool(engine::Scene& scene, NavTriangulation& out)>;
   static void SetSurfaceSource(SurfaceSource source);
   static bool MeshColliderSurface(engine::Scene& scene, NavTriangulation& out);
+  // The loaded navigation meshes' triangulation; where none is loaded, the scene's mesh colliders.
+  static bool NavigationSurface(engine::Scene& scene, NavTriangulation& out);
 
   void Awake() override;
 

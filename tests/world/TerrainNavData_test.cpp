@@ -4,6 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshBuilder.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneData.h"
@@ -131,12 +133,33 @@ TEST(TerrainNavBake, SurfaceComesFromTheInstalledSource) {
   scene["objects"][0]["transform"]["scale"] = {1, 1, 1};
   std::string text = scene.dump();
   const bool baked = Velk::BakeTerrainNavData("Level.scene.json", text);
-  TerrainNavData::SetSurfaceSource(&TerrainNavData::MeshColliderSurface);
+  TerrainNavData::SetSurfaceSource(&TerrainNavData::NavigationSurface);
   ASSERT_TRUE(baked);
   Built built(text);
   auto* grid = built.Find("Nav")->GetComponent<TerrainNavData>();
   EXPECT_EQ(grid->GetNavLength(), 2);
   EXPECT_NEAR(grid->GetHeight(1, 1), 7, 1e-4f);
+}
+
+// Where a navigation mesh is loaded, the lattice samples its surface (a floor whose top is at 3), not the
+// scene's mesh colliders (it has none).
+TEST(TerrainNavBake, SurfaceIsTheLoadedNavigationMesh) {
+  const std::string floor = R"({"name": "Floor", "objects": [{"name": "Floor", "transform": {"position": [1, 2.5, 1]},
+      "components": [{"type": "BoxCollider", "fields": {"size": [8, 1, 8]}}]}]})";
+  std::vector<uint8_t> data;
+  std::string error;
+  ASSERT_TRUE(engine::BuildSceneNavMeshData(floor, "Floor.scene.json", {}, data, error)) << error;
+  const int id = engine::NavMesh::AddNavMeshData(data);
+  ASSERT_NE(id, 0);
+  Json scene = GridScene(false, true);
+  scene["objects"][0]["transform"]["scale"] = {1, 1, 1};
+  std::string text = scene.dump();
+  const bool baked = Velk::BakeTerrainNavData("Level.scene.json", text);
+  engine::NavMesh::RemoveNavMeshData(id);
+  ASSERT_TRUE(baked);
+  Built built(text);
+  auto* grid = built.Find("Nav")->GetComponent<TerrainNavData>();
+  EXPECT_NEAR(grid->GetHeight(1, 1), 3, 0.3f);
 }
 
 using TerrainNavPlayTest = kestra_test::EngineTest;
