@@ -14,10 +14,9 @@ KESTRA_REGISTER_TYPE(PanelManager, "Velk.PanelManager", "ScriptBehaviour") {
 }
 
 // The scripts reach the panel manager through the script helper.
-[[maybe_unused]] static const int kPanelManagerService = [] {
+KESTRA_REGISTRATION_STEP {
   LuaHelper::RegisterService(LuaHelper::Service::PanelManager, [] { return PanelManager::Singleton(); });
-  return 0;
-}();
+}
 
 engine::Transform* PanelManager::Parent() {
   if (!parent) {
