@@ -107,19 +107,25 @@ function(kestra_engine_module name)
   set_property(GLOBAL APPEND PROPERTY KESTRA_ENGINE_MODULES kestra_engine_${name})
 endfunction()
 
-# After the last library: every folder of engine/ must have its library (a new one is one line in
-# CMakeLists.txt), the header declaring every registration call, and kestra_all with kestra::RegisterAll().
-function(kestra_finish_libraries)
+# After the listed engine modules: a folder of engine/ without its line in CMakeLists.txt is still a library,
+# linking every listed module, so that it builds until its line says what it uses.
+function(kestra_engine_unlisted_modules)
   get_property(modules GLOBAL PROPERTY KESTRA_ENGINE_MODULES)
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/engine/*)
   foreach(dir ${dirs})
     if(IS_DIRECTORY ${dir})
       get_filename_component(name ${dir} NAME)
       if(NOT kestra_engine_${name} IN_LIST modules)
-        message(FATAL_ERROR "engine/${name} has no library: add a kestra_engine_module(${name} DEPS ...) line to CMakeLists.txt")
+        message(WARNING "engine/${name} has no kestra_engine_module line in CMakeLists.txt: it links every other module")
+        kestra_engine_module(${name} DEPS ${modules} kestra::thirdparty)
       endif()
     endif()
   endforeach()
+endfunction()
+
+# After the last library: the header declaring every registration call, and kestra_all with
+# kestra::RegisterAll().
+function(kestra_finish_libraries)
   get_property(libs GLOBAL PROPERTY KESTRA_LIBRARIES)
   kestra_registration_calls(calls ${libs})
   kestra_call_source(decls body "  " ${calls})
