@@ -168,24 +168,56 @@ function(kestra_link_all target)
   target_compile_definitions(${target} PRIVATE KESTRA_PROGRAM=1)
 endfunction()
 
+# kestra_test_support(): each source of tests/support is compiled once, as an object library
+# kestra_test_support_<name> that the test programs link; the libraries each one uses are listed here (one
+# not listed uses the whole tree).
+set(KESTRA_TEST_SUPPORT_DEPS_EngineFixture kestra_engine_scene)
+set(KESTRA_TEST_SUPPORT_DEPS_AssetsFixture kestra_engine_assets)
+set(KESTRA_TEST_SUPPORT_DEPS_FrameworkFixture kestra_core)
+set(KESTRA_TEST_SUPPORT_DEPS_LuaFixture kestra_engine_lua)
+set(KESTRA_TEST_SUPPORT_DEPS_BundleContent kestra_engine_assets)
+set(KESTRA_TEST_SUPPORT_DEPS_BundleServer kestra_engine_web)
+function(kestra_test_defaults target scope)
+  target_include_directories(${target} ${scope} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} ${scope} KESTRA_PROGRAM=1
+    KESTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTRA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KESTRA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()
+function(kestra_test_support)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  foreach(src ${srcs})
+    get_filename_component(name ${src} NAME_WE)
+    set(deps ${KESTRA_TEST_SUPPORT_DEPS_${name}})
+    if(NOT deps)
+      set(deps kestra_all)
+    endif()
+    add_library(kestra_test_support_${name} OBJECT ${src})
+    target_link_libraries(kestra_test_support_${name} PUBLIC ${deps} GTest::gtest GTest::gmock)
+    kestra_test_defaults(kestra_test_support_${name} PRIVATE)
+  endforeach()
+endfunction()
+
 # kestra_test_suite(<folder> [LIBS ...] [SUPPORT ...]): one test program for tests/<folder> (named
-# <folder>_tests, "/" as "_"), linking LIBS (default: every library) and compiling the given sources of
-# tests/support (default: all; NONE for none). Its main registers each of LIBS, then runs the tests.
+# <folder>_tests, "/" as "_"), linking LIBS (default: every library) and the given sources of tests/support
+# (default: all; NONE for none). Its main registers each of LIBS, then runs the tests.
 function(kestra_test_suite folder)
   cmake_parse_arguments(ARG "" "" "LIBS;SUPPORT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cpp)
   if(NOT srcs)
     return()
   endif()
-  if(ARG_SUPPORT STREQUAL "NONE")
-    set(support)
-  elseif(ARG_SUPPORT)
-    set(support)
-    foreach(s ${ARG_SUPPORT})
-      list(APPEND support ${CMAKE_SOURCE_DIR}/tests/support/${s})
+  set(support)
+  if(NOT ARG_SUPPORT)
+    file(GLOB all_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+    foreach(s ${all_support})
+      get_filename_component(name ${s} NAME_WE)
+      list(APPEND support kestra_test_support_${name})
     endforeach()
-  else()
-    file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  elseif(NOT ARG_SUPPORT STREQUAL "NONE")
+    foreach(s ${ARG_SUPPORT})
+      get_filename_component(name ${s} NAME_WE)
+      list(APPEND support kestra_test_support_${name})
+    endforeach()
   endif()
   if(NOT ARG_LIBS)
     set(ARG_LIBS kestra_all)
@@ -203,11 +235,8 @@ ${body}  testing::InitGoogleMock(&argc, argv);
   return RUN_ALL_TESTS();
 }
 ")
-  add_executable(${target} ${srcs} ${support} ${main})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${target} PRIVATE KESTRA_PROGRAM=1
-    KESTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTRA_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    KESTRA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  add_executable(${target} ${srcs} ${main})
+  target_link_libraries(${target} PRIVATE ${support} ${ARG_LIBS} GTest::gtest GTest::gmock)
+  kestra_test_defaults(${target} PRIVATE)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
