@@ -24,9 +24,6 @@ void UnreferenceAssetLoad::initUnreferenceAssetField() {
       };
 }
 
-namespace {
-[[maybe_unused]] const int kInstalled =
-    engine::RuntimeInitializeOnLoad::Add(&UnreferenceAssetLoad::initUnreferenceAssetField);
-}  // namespace
+KESTRA_REGISTRATION_STEP { engine::RuntimeInitializeOnLoad::Add(&UnreferenceAssetLoad::initUnreferenceAssetField); }
 
 }  // namespace Velk

@@ -17,18 +17,27 @@ foreach(mod cjson lpeg socket mime)
   find_library(LUA_MOD_${mod} NAMES liblua5.1-${mod}.a PATHS ${LUA_MODULE_DIR} REQUIRED)
 endforeach()
 
+# What every library uses; then the libraries that only some modules use; kestra::thirdparty is all of them.
+add_library(kestra_base INTERFACE)
+add_library(kestra::base ALIAS kestra_base)
+target_compile_definitions(kestra_base INTERFACE ASIO_STANDALONE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+target_include_directories(kestra_base SYSTEM INTERFACE /usr/include/stb)
+target_link_libraries(kestra_base INTERFACE nlohmann_json::nlohmann_json fmt::fmt Threads::Threads ${CMAKE_DL_LIBS})
+add_library(kestra_lua_libs INTERFACE)
+add_library(kestra::lua ALIAS kestra_lua_libs)
+target_link_libraries(kestra_lua_libs INTERFACE PkgConfig::LUAJIT
+  ${LUA_MOD_cjson} ${LUA_MOD_lpeg} ${LUA_MOD_socket} ${LUA_MOD_mime})
+add_library(kestra_curl INTERFACE)
+add_library(kestra::curl ALIAS kestra_curl)
+target_link_libraries(kestra_curl INTERFACE PkgConfig::CURL)
 add_library(kestra_thirdparty INTERFACE)
 add_library(kestra::thirdparty ALIAS kestra_thirdparty)
-target_compile_definitions(kestra_thirdparty INTERFACE ASIO_STANDALONE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
-target_include_directories(kestra_thirdparty SYSTEM INTERFACE /usr/include/stb)
-target_link_libraries(kestra_thirdparty INTERFACE
-  PkgConfig::LUAJIT PkgConfig::LIBZIP PkgConfig::CURL
-  ${LUA_MOD_cjson} ${LUA_MOD_lpeg} ${LUA_MOD_socket} ${LUA_MOD_mime}
-  BZip2::BZip2 ZLIB::ZLIB nlohmann_json::nlohmann_json fmt::fmt Threads::Threads ${CMAKE_DL_LIBS})
+target_link_libraries(kestra_thirdparty INTERFACE kestra_base kestra_lua_libs kestra_curl
+  PkgConfig::LIBZIP BZip2::BZip2 ZLIB::ZLIB)
 # Standalone Asio fences its handler calls with std::atomic_thread_fence, which g++ flags under
 # ThreadSanitizer; the handlers' data is guarded by mutexes, so the warning is not an error there.
 if(KESTRA_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(kestra_thirdparty INTERFACE -Wno-tsan)
+  target_compile_options(kestra_base INTERFACE -Wno-tsan)
 endif()
 
 # Bullet's collision world only (no dynamics): its headers as system ones, so their warnings are not ours.

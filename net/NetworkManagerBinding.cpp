@@ -14,10 +14,9 @@ bool Send(NetworkManager* m, uint32_t netId, int msgType, engine::LuaByteBuffer 
 }
 
 // The scripts reach the network manager through the script helper too.
-[[maybe_unused]] const int kNetManagerService = [] {
+KESTRA_REGISTRATION_STEP {
   LuaHelper::RegisterService(LuaHelper::Service::NetManager, [] { return NetworkManager::Singleton(); });
-  return 0;
-}();
+}
 
 }  // namespace
 

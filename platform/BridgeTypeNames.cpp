@@ -6,7 +6,7 @@
 namespace Kestra {
 namespace {
 
-[[maybe_unused]] const int kBridgeNames = [] {
+KESTRA_REGISTRATION_STEP {
   auto& r = engine::TypeRegistry::Get();
   r.RegisterNames("Kestra.ChannelAgent",
                   {"Init", "Login", "Logout", "GetAgentId", "Mai", "BehaviourTrigger", "BehaviourTriggerParam",
@@ -31,8 +31,7 @@ namespace {
   r.RegisterNames("Kestra.MaiRequest", {"ToJson", "ToString"},
                   {"OrderId", "ProductId", "Count", "MoneyAmount", "CurrencyAmount", "ProductName",
                    "ProductDescription", "CurrencyName", "Type"});
-  return 0;
-}();
+}
 
 }  // namespace
 }  // namespace Kestra

@@ -15,10 +15,9 @@ KESTRA_REGISTER_TYPE(PanelManager, "Velk.PanelManager", "ScriptBehaviour") {
 }
 
 // The scripts reach the panel manager through the script helper.
-[[maybe_unused]] static const int kPanelManagerService = [] {
+KESTRA_REGISTRATION_STEP {
   LuaHelper::RegisterService(LuaHelper::Service::PanelManager, [] { return PanelManager::Singleton(); });
-  return 0;
-}();
+}
 
 // The scene touch service tells a press on the bare UI root from one on a widget by the root's name.
 [[maybe_unused]] static const int kSceneTouchUIRoot = [] {

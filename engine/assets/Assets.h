@@ -1,6 +1,6 @@
 #pragma once
-// The engine's asset types as loaded from bundles: text, textures (RGBA8 pixels), shaders, materials,
-// sprites, scriptable objects and the bundle manifest. Assets are owned by the bundle they came from.
+// The engine's asset types as loaded from bundles: text, textures (RGBA8 pixels), shaders and materials
+// (engine/render/Material.h), sprites, scriptable objects and the bundle manifest. Assets are owned by the bundle they came from.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/math/Math.h"
@@ -26,65 +27,6 @@ class TextAsset : public Object {
 
  private:
   std::vector<uint8_t> bytes_;
-};
-
-class Shader : public Object {
- public:
-  Shader();
-  ~Shader() override;
-  // The engine's search of shaders by name: the first loaded shader of that name still alive, or null.
-  static Shader* Find(const std::string& name);
-
-  std::string source;
-  int renderQueue = 2000;
-  std::vector<std::string> properties;
-  std::vector<std::string> keywords;
-};
-
-class Material : public Object {
- public:
-  Material() = default;
-  explicit Material(Shader* s) : shader(s) {}
-  Ref<Shader> shader;
-  int renderQueue = -1;  // -1: the shader's
-
-  void SetFloat(const std::string& name, float v) { floats_[name] = v; }
-  float GetFloat(const std::string& name) const;
-  void SetColor(const std::string& name, Color c) { colors_[name] = c; }
-  Color GetColor(const std::string& name) const;
-  void SetTexture(const std::string& name, Texture* t) { textures_[name] = Ref<Texture>(t); }
-  Texture* GetTexture(const std::string& name) const;
-  bool HasProperty(const std::string& name) const;
-  Color color() const { return GetColor("_Color"); }
-  void set_color(Color c) { SetColor("_Color", c); }
-  Texture* mainTexture() const { return GetTexture("_MainTex"); }
-  void set_mainTexture(Texture* t) { SetTexture("_MainTex", t); }
-  void EnableKeyword(const std::string& k) { keywords_.insert(k); }
-  void DisableKeyword(const std::string& k) { keywords_.erase(k); }
-  bool IsKeywordEnabled(const std::string& k) const { return keywords_.count(k) > 0; }
-  std::vector<std::string> shaderKeywords() const { return {keywords_.begin(), keywords_.end()}; }
-  // The queue its draws sort by: its own when set, else its shader's (2000 without a shader).
-  int effectiveRenderQueue() const { return renderQueue >= 0 ? renderQueue : shader ? shader->renderQueue : 2000; }
-  // Takes the shader, queue, properties and keywords of other: what an instance copy starts from.
-  void CopyPropertiesFrom(const Material& other) {
-    shader = other.shader;
-    renderQueue = other.renderQueue;
-    floats_ = other.floats_;
-    colors_ = other.colors_;
-    textures_ = other.textures_;
-    keywords_ = other.keywords_;
-  }
-  // Read by the render record, which copies them without building vectors.
-  const std::map<std::string, float>& floats() const { return floats_; }
-  const std::map<std::string, Color>& colors() const { return colors_; }
-  const std::map<std::string, Ref<Texture>>& textures() const { return textures_; }
-  const std::set<std::string>& keywordSet() const { return keywords_; }
-
- private:
-  std::map<std::string, float> floats_;
-  std::map<std::string, Color> colors_;
-  std::map<std::string, Ref<Texture>> textures_;
-  std::set<std::string> keywords_;
 };
 
 class Sprite : public Object {

@@ -54,7 +54,7 @@ class Application {
 };
 
 // Functions that run each time the player starts (an engine is made), before any scene loads, in the
-// order they were added; a source file adds its own from a static initialiser.
+// order they were added; a source file adds its own from a registration step (KESTRA_REGISTRATION_STEP).
 class RuntimeInitializeOnLoad {
  public:
   static int Add(void (*fn)());

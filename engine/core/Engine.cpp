@@ -2,19 +2,40 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/gui/Gui.h"
-#include "engine/input/Input.h"
-#include "engine/web/WebRequest.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
 Engine* Engine::current_ = nullptr;
+
+namespace {
+std::vector<EngineModule>& Modules() {
+  static std::vector<EngineModule> modules;
+  return modules;
+}
+SceneHost::Factory& SceneHostFactory() {
+  static SceneHost::Factory factory = nullptr;
+  return factory;
+}
+}  // namespace
+
+void SceneHost::Install(Factory factory) { SceneHostFactory() = factory; }
+SceneHost::Factory SceneHost::Installed() { return SceneHostFactory(); }
+
+void Engine::AddModule(const EngineModule& module) {
+  auto& modules = Modules();
+  auto same = std::find_if(modules.begin(), modules.end(),
+                           [&](const EngineModule& m) { return std::string_view(m.name) == module.name; });
+  if (same != modules.end())
+    *same = module;
+  else
+    modules.push_back(module);
+}
 
 Engine& Engine::Get() {
   if (!current_) throw std::logic_error("no engine is running");
@@ -23,6 +44,8 @@ Engine& Engine::Get() {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   if (current_) throw std::logic_error("an engine is already running");
+  if (!SceneHost::Installed())
+    throw std::logic_error("no scene layer is registered: call engine::scene::RegisterModule() or kestra::RegisterAll() first");
   current_ = this;
   clock_ = options_.clock ? options_.clock : std::make_shared<RealClock>();
   Application::Configure(options_.app);
@@ -32,10 +55,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   Time::s.fixedDeltaTime = options_.fixedDeltaTime;
   Time::s.startClock = clock_->Now();
   lastClock_ = Time::s.startClock;
-  Screen::Configure(options_.screenWidth, options_.screenHeight, options_.screenDpi);
-  Input::Reset();
-  GuiSystem::Reset();
-  scenes_ = std::make_unique<SceneManager>();
+  for (const EngineModule& m : Modules())
+    if (m.engineStarted) m.engineStarted(options_);
+  scenes_ = SceneHost::Installed()();
   RuntimeInitializeOnLoad::RunAll();
 }
 
@@ -551,7 +573,8 @@ void Engine::AddUpdateSystem(void (*system)()) { UpdateSystems().push_back(syste
 
 void Engine::RunFrame() {
   AdvanceTime();
-  if (WebRequests::ActiveCount() > 0) Guard([] { WebRequests::Poll(); });
+  for (const EngineModule& m : Modules())
+    if (m.frameStart) Guard(m.frameStart);
   frameStartHooks_.Run(*this);
   scenes_->ProcessLoads();
   RunStarts();
@@ -568,16 +591,19 @@ void Engine::RunFrame() {
       Time::s.inFixedStep = false;
     }
   }
-  Input::BeginFrame();
+  for (const EngineModule& m : Modules())
+    if (m.beforeUpdate) m.beforeUpdate();
   RunList(kUpdate);
   ResumeRoutines(WaitKind::NextFrame);
   for (auto* system : UpdateSystems()) Guard(system);
   RunList(kLate);
   afterUpdateHooks_.Run(*this);
   renderHooks_.Run(*this);
-  GuiSystem::BeginPass();
+  for (const EngineModule& m : Modules())
+    if (m.guiBegin) m.guiBegin();
   RunList(kGui);
-  GuiSystem::EndPass();
+  for (const EngineModule& m : Modules())
+    if (m.guiEnd) m.guiEnd();
   ResumeRoutines(WaitKind::EndOfFrame);
   ProcessDestroys();
 }
@@ -593,7 +619,7 @@ void Engine::NotifyQuit() {
   for (Scene* s : scenes_->loadedScenes())
     for (GameObject* root : s->GetRootGameObjects())
       for (auto* mb : root->GetComponentsInChildren<ScriptBehaviour>(true)) all.emplace_back(mb);
-  if (Scene* d = SceneManager::DontDestroyOnLoadScene())
+  if (Scene* d = scenes_->KeptScene())
     for (GameObject* root : d->GetRootGameObjects())
       for (auto* mb : root->GetComponentsInChildren<ScriptBehaviour>(true)) all.emplace_back(mb);
   for (auto& r : all)

@@ -15,6 +15,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneHost.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -29,6 +30,17 @@ struct EngineOptions {
   int screenWidth = 1280;
   int screenHeight = 720;
   float screenDpi = 160;
+};
+
+// The parts of the player loop that modules above core supply (input, the GUI pass, web request polling),
+// installed from their registration calls; each may leave a hook empty.
+struct EngineModule {
+  const char* name;
+  void (*engineStarted)(const EngineOptions& options) = nullptr;  // an engine was made: reset the module's state
+  void (*frameStart)() = nullptr;     // first thing each frame, before the frame-start hooks
+  void (*beforeUpdate)() = nullptr;   // after the fixed steps, before Update
+  void (*guiBegin)() = nullptr;       // around the OnGUI pass
+  void (*guiEnd)() = nullptr;
 };
 
 class Engine {
@@ -47,7 +59,11 @@ class Engine {
   // Calls OnApplicationQuit on every live behaviour (once).
   void NotifyQuit();
 
-  SceneManager& scenes() { return *scenes_; }
+  // The scene manager (defined with it in engine/scene); core's own code uses the scene host.
+  SceneManager& scenes();
+  SceneHost& sceneHost() { return *scenes_; }
+  // Adds a module's loop hooks, in the order added; a second add under the same name replaces the first.
+  static void AddModule(const EngineModule& module);
   Clock& clock() { return *clock_; }
   long long frame() const { return Time::s.frameCount; }
 
@@ -109,7 +125,7 @@ class Engine {
   static Engine* current_;
   EngineOptions options_;
   std::shared_ptr<Clock> clock_;
-  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<SceneHost> scenes_;
   std::vector<ScriptBehaviour*> lists_[4];
   // Beside each list entry: 1 once its component has started. A pass reads these bytes instead of each
   // component's own flag, which lies on a cache line of the object that the call does not need.

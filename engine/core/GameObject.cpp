@@ -5,8 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -21,8 +20,8 @@ GameObject::~GameObject() {
 GameObject* GameObject::Create(const std::string& name) {
   Scene* s = nullptr;
   if (Engine::Current()) {
-    s = SceneManager::GetActiveScene();
-    if (!s) s = Engine::Get().scenes().CreateScene("Untitled");
+    s = Engine::Get().sceneHost().ActiveScene();
+    if (!s) s = Engine::Get().sceneHost().CreateScene("Untitled");
   }
   return CreateIn(s, name);
 }
@@ -150,8 +149,8 @@ namespace {
 std::vector<Scene*> SearchScenes() {
   std::vector<Scene*> out;
   if (!Engine::Current()) return out;
-  out = Engine::Get().scenes().loadedScenes();
-  out.push_back(SceneManager::DontDestroyOnLoadScene());
+  out = Engine::Get().sceneHost().loadedScenes();
+  out.push_back(Engine::Get().sceneHost().KeptScene());
   return out;
 }
 }  // namespace

@@ -11,7 +11,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/scene/SceneManager.h"
 
 namespace engine {
 
@@ -111,7 +110,7 @@ void Object::DontDestroyOnLoad(Object* obj) {
   if (!go)
     if (auto* c = dynamic_cast<Component*>(obj)) go = c->gameObject();
   if (!go) return;
-  Engine::Get().scenes().MoveToDontDestroyOnLoad(go);
+  Engine::Get().sceneHost().MoveToDontDestroyOnLoad(go);
 }
 
 }  // namespace engine

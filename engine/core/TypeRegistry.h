@@ -1,7 +1,8 @@
 #pragma once
 // Every component and asset type known by its full name ("Velk.GameBoot"): its base, a factory, its
 // serialised fields and the method and member names that reflection-style lookups ask for. Types register
-// from a static initialiser in their own source file (executables link the libraries whole).
+// with KESTRA_REGISTER_TYPE in their own source file, when the library's registration call runs
+// (engine/core/Registration.h).
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registration.h"
 
 namespace engine {
 
@@ -122,13 +124,12 @@ TypeBuilder<T> TypeRegistry::Register(const std::string& name, const std::string
 //   }
 #define KESTRA_CONCAT_INNER(a, b) a##b
 #define KESTRA_CONCAT(a, b) KESTRA_CONCAT_INNER(a, b)
-#define KESTRA_REGISTER_TYPE(Type, name, base)                                                    \
-  static void KESTRA_CONCAT(kestraDescribe_, __LINE__)(::engine::TypeBuilder<Type> & type);       \
-  [[maybe_unused]] static const int KESTRA_CONCAT(kestraRegistered_, __LINE__) = [] {             \
+#define KESTRA_REGISTER_TYPE(Type, name, base)                                                      \
+  static void KESTRA_CONCAT(kestraDescribe_, __LINE__)(::engine::TypeBuilder<Type> & type);         \
+  KESTRA_REGISTRATION_STEP_NAMED(KESTRA_CONCAT(kestraRegisterType_, __LINE__)) {                    \
     ::engine::TypeBuilder<Type> builder = ::engine::TypeRegistry::Get().Register<Type>(name, base); \
-    KESTRA_CONCAT(kestraDescribe_, __LINE__)(builder);                                            \
-    return 0;                                                                                     \
-  }();                                                                                            \
+    KESTRA_CONCAT(kestraDescribe_, __LINE__)(builder);                                              \
+  }                                                                                                 \
   static void KESTRA_CONCAT(kestraDescribe_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
 
 #include "engine/core/Serialization.h"

@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Registration.h"
+
 #include "engine/lua/LuaValue.h"
 
 namespace engine {
@@ -204,8 +206,10 @@ int LuaAddGlobalDocsOf(const Entry (&entries)[N]) {
 }  // namespace engine
 
 // KESTRA_LUA_GLOBALS(array): lists the LuaGlobalDoc entries of a constant array in the reference.
-#define KESTRA_LUA_GLOBALS(array)                                                                           \
-  [[maybe_unused]] static const int KESTRA_LUA_GLOBALS_CONCAT(kestraLuaGlobals_, __LINE__) =                  \
-      ::engine::LuaAddGlobalDocs(array, sizeof(array) / sizeof((array)[0]))
+#define KESTRA_LUA_GLOBALS(array)                                                                  \
+  KESTRA_REGISTRATION_STEP_NAMED(KESTRA_LUA_GLOBALS_CONCAT(kestraLuaGlobals_, __LINE__)) {          \
+    ::engine::LuaAddGlobalDocs(array, sizeof(array) / sizeof((array)[0]));                          \
+  }                                                                                                \
+  static_assert(true)
 #define KESTRA_LUA_GLOBALS_CONCAT_INNER(a, b) a##b
 #define KESTRA_LUA_GLOBALS_CONCAT(a, b) KESTRA_LUA_GLOBALS_CONCAT_INNER(a, b)

@@ -25,6 +25,12 @@ int LuaBinder::Add(int order, const char* name, BindFn fn) {
   return 0;
 }
 
+std::vector<std::string> LuaBinder::Sources() {
+  std::vector<std::string> out;
+  for (auto& e : Entries()) out.push_back(e.name);
+  return out;
+}
+
 void LuaBinder::BindAll(lua_State* L) {
   LuaStackCheck check(L, "LuaBinder::BindAll");
   auto entries = Entries();

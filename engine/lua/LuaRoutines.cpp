@@ -241,7 +241,7 @@ const RoutineFn kRoutineFns[] = {
      &WrapFn},
     {{kFunction, "StopCoroutine", "(routine: thread)", "the routine is not resumed again", kGroup}, &StopFn},
 };
-[[maybe_unused]] const int kRoutineDocs = LuaAddGlobalDocsOf(kRoutineFns);
+KESTRA_REGISTRATION_STEP { LuaAddGlobalDocsOf(kRoutineFns); }
 
 }  // namespace
 

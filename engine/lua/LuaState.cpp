@@ -117,7 +117,7 @@ const PreloadedModule kPreloaded[] = {
     {{kModule, "struct", "", "binary packing: pack, unpack and size by a format string", "Modules"}, LuaOpenStruct},
     {{kModule, "pb", "", "protocol buffers: load a descriptor set, encode and decode messages", "Modules"}, LuaOpenPb},
 };
-[[maybe_unused]] const int kPreloadedDocs = LuaAddGlobalDocsOf(kPreloaded);
+KESTRA_REGISTRATION_STEP { LuaAddGlobalDocsOf(kPreloaded); }
 
 int IsNullFn(lua_State* L) {
   lua_pushboolean(L, LuaIsNull(L, 1));

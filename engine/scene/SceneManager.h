@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Routine.h"
+#include "engine/core/SceneHost.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneData.h"
 
@@ -32,10 +33,10 @@ struct SceneSource {
   std::function<std::optional<SceneDocument>(const std::string& nameOrPath)> find;
 };
 
-class SceneManager {
+class SceneManager : public SceneHost {
  public:
   SceneManager();
-  ~SceneManager();
+  ~SceneManager() override;
 
   // One built-in scene of "BuildSettings.json": its name and its path inside the package folder.
   struct BuildScene {
@@ -73,18 +74,20 @@ class SceneManager {
   bool HasScene(const std::string& name) const;
 
   // An empty scene, made active when none is.
-  Scene* CreateScene(const std::string& name);
-  void MoveToDontDestroyOnLoad(GameObject* go);
+  Scene* CreateScene(const std::string& name) override;
+  void MoveToDontDestroyOnLoad(GameObject* go) override;
 
   // Called by the player loop at the start of each frame.
-  void ProcessLoads();
-  std::vector<Scene*> loadedScenes() const;
+  void ProcessLoads() override;
+  std::vector<Scene*> loadedScenes() const override;
   // Counts every load and unload of a scene by any scene manager, so that what is kept per loaded scene
   // (the navigation meshes) knows when to look at the list again.
   static uint64_t sceneListVersion();
   // Fires after a scene finished loading (its objects woke).
   int AddLoadedHandler(std::function<void(Scene*, LoadSceneMode)> h);
-  void DestroyAllScenes();
+  void DestroyAllScenes() override;
+  Scene* ActiveScene() const override { return active_; }
+  Scene* KeptScene() const override { return dontDestroy_.get(); }
 
  private:
   std::optional<SceneDocument> FindDocument(const std::string& name) const;

@@ -1,7 +1,5 @@
 #include "support/EngineFixture.h"
 
-#include "core/Scheduler.h"
-#include "engine/assets/AssetBundle.h"
 #include "engine/scene/SceneManager.h"
 
 #include <atomic>
@@ -54,6 +52,21 @@ void LogCapture::Clear() {
   entries_.clear();
 }
 
+namespace {
+struct WorldSteps {
+  std::function<void()> afterSetUp, beforeTearDown;
+};
+std::vector<WorldSteps>& Steps() {
+  static std::vector<WorldSteps> steps;
+  return steps;
+}
+}  // namespace
+
+int EngineTest::AddWorldSteps(std::function<void()> afterSetUp, std::function<void()> beforeTearDown) {
+  Steps().push_back({std::move(afterSetUp), std::move(beforeTearDown)});
+  return 0;
+}
+
 void EngineTest::SetUp() {
   dir_ = std::make_unique<TempDir>();
   std::filesystem::create_directories(dir_->path() + "/persistent");
@@ -69,13 +82,13 @@ void EngineTest::SetUp() {
   log_ = std::make_unique<LogCapture>();
   engine_ = std::make_unique<engine::Engine>(o);
   engine_->scenes().CreateScene("Test");
-  // The host does the same right after it makes the engine.
-  Kestra::Scheduler::CreateAtStart();
+  for (auto& s : Steps())
+    if (s.afterSetUp) s.afterSetUp();
 }
 
 void EngineTest::TearDown() {
-  // Loaded bundles are process-wide: a test that leaves one open must not hand it to the next.
-  engine::AssetBundle::UnloadAllAssetBundles(true);
+  for (auto& s : Steps())
+    if (s.beforeTearDown) s.beforeTearDown();
   engine_.reset();
   log_.reset();
   dir_.reset();

@@ -52,6 +52,12 @@ class LogCapture {
 };
 
 class EngineTest : public ::testing::Test {
+ public:
+  // Steps of the layers above the engine core that a test program links, run at the end of SetUp and at the
+  // start of TearDown; their support sources add them from a static initialiser (AssetsFixture.cpp,
+  // FrameworkFixture.cpp).
+  static int AddWorldSteps(std::function<void()> afterSetUp, std::function<void()> beforeTearDown);
+
  protected:
   void SetUp() override;
   void TearDown() override;
