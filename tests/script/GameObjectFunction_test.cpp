@@ -35,7 +35,7 @@ using GOF = GameObjectFunction;
 // The rows whose types this tree registers: screen UI label (2), texture (5), widget (44), the script
 // behaviours (10, 11), box collider (12), data holder (22), the renderers (26, 27, 30) and the camera (50).
 // Rows resolve as their types land; the test prints the current figure.
-const std::set<int> kResolveAtLeast = {2, 5, 10, 11, 12, 22, 26, 27, 30, 44, 50};
+const std::set<int> kResolveAtLeast = {2, 5, 10, 11, 12, 19, 20, 22, 26, 27, 30, 31, 44, 50, 51, 54};
 
 class GameObjectFunctionTest : public kestra_test::EngineTest {
  protected:
