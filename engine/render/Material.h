@@ -28,6 +28,8 @@ class Material : public Object {
  public:
   Material() = default;
   explicit Material(Shader* s) : shader(s) {}
+  // A copy of other: its name, shader, queue, properties, textures and keywords.
+  explicit Material(const Material& other) : Object(other.name()) { CopyPropertiesFrom(other); }
   Ref<Shader> shader;
   int renderQueue = -1;  // -1: the shader's
 

@@ -181,7 +181,11 @@ void RecordDraws(Camera& camera, CameraRecord& rec, size_t base) {
     d.renderer = Ref<Renderer>(r);
     d.rendererType = r->TypeName();
     d.materialIndex = key.slot;
-    d.mesh = r->meshName;
+    if (const Mesh* mesh = r->drawnMesh()) {
+      d.mesh = mesh->name();
+      d.vertexCount = mesh->vertexCount();
+      d.indexCount = mesh->GetIndexCount(std::min(key.slot, mesh->subMeshCount() - 1));
+    }
     Material* m = key.slot < static_cast<int>(r->sharedMaterials.size()) ? r->sharedMaterials[key.slot].Get() : nullptr;
     d.material = Ref<Material>(m);
     if (m) {

@@ -104,7 +104,7 @@ struct DrawRecord {
   Ref<Renderer> renderer;
   std::string rendererType;  // "MeshRenderer", "SkinnedMeshRenderer", ...
   int materialIndex = 0;
-  std::string mesh;  // empty, and the counts 0, until meshes exist
+  std::string mesh;  // the drawn mesh's name and counts (the slot's sub-mesh); empty and 0 without a mesh
   int vertexCount = 0;
   int indexCount = 0;
   Ref<Material> material;

@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -102,9 +103,21 @@ std::vector<Material*> Renderer::materials() {
   return out;
 }
 
+Bounds Renderer::drawnLocalBounds() const {
+  const Mesh* m = drawnMesh();
+  return m ? m->bounds() : localBounds;
+}
+
 Bounds Renderer::bounds() const {
   const Transform* t = transform();
-  return t ? TransformBounds(t->localToWorldMatrix(), localBounds) : localBounds;
+  const Bounds local = drawnLocalBounds();
+  return t ? TransformBounds(t->localToWorldMatrix(), local) : local;
+}
+
+Mesh* MeshRenderer::drawnMesh() const {
+  const GameObject* go = gameObject();
+  const MeshFilter* f = go ? go->GetComponent<MeshFilter>() : nullptr;
+  return f ? f->sharedMesh.Get() : nullptr;
 }
 
 KESTRA_REGISTER_TYPE(Renderer, "Renderer", "Component") {}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
@@ -45,6 +46,10 @@ class MaterialPropertyBlock {
   std::vector<ShaderValue> values_;
 };
 
+enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
+enum class LightProbeUsage { Off = 0, BlendProbes = 1, UseProxyVolume = 2, CustomProvided = 4 };
+enum class ReflectionProbeUsage { Off = 0, BlendProbes = 1, BlendProbesAndSkybox = 2, Simple = 3 };
+
 class Renderer : public Component {
  public:
   Renderer();
@@ -71,16 +76,25 @@ class Renderer : public Component {
   bool HasPropertyBlock() const { return !block_.isEmpty(); }
   const MaterialPropertyBlock& propertyBlock() const { return block_; }
 
-  // The box of what it draws, in the object's own space; bounds() is that box in world space.
+  // The mesh its draws submit (material slot i draws sub-mesh i, the last sub-mesh for slots past them):
+  // a mesh renderer's is its object's mesh filter's; null when it has none.
+  virtual Mesh* drawnMesh() const { return nullptr; }
+
+  // The box of what it draws in the object's own space: its mesh's bounds when it has a mesh, else
+  // localBounds (set by hand for renderers without one); bounds() is that box in world space.
   Bounds localBounds{{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+  Bounds drawnLocalBounds() const;
   Bounds bounds() const;
+  // Lighting flags, kept as data: nothing lights or shadows.
+  ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
+  bool receiveShadows = true;
+  LightProbeUsage lightProbeUsage = LightProbeUsage::BlendProbes;
+  ReflectionProbeUsage reflectionProbeUsage = ReflectionProbeUsage::BlendProbes;
+  bool allowOcclusionWhenDynamic = true;
   int sortingOrder = 0;
   // Whether some camera's culling kept it this frame (cleared when the frame's render pass starts).
   bool isVisible() const { return isVisible_; }
   void set_isVisible(bool v) { isVisible_ = v; }
-  // The mesh its draws would submit; empty until meshes exist, and the record's counts stay 0.
-  std::string meshName;
-
   // Every live renderer, in creation order (the render pass walks it).
   static const std::vector<Renderer*>& all();
 
@@ -90,6 +104,11 @@ class Renderer : public Component {
     type.template Field<std::vector<Ref<Material>>>("sharedMaterials", &T::sharedMaterials);
     type.template Field<Bounds>("localBounds", &T::localBounds);
     type.template Field<int>("sortingOrder", &T::sortingOrder);
+    type.template Field<ShadowCastingMode>("shadowCastingMode", &T::shadowCastingMode);
+    type.template Field<bool>("receiveShadows", &T::receiveShadows);
+    type.template Field<LightProbeUsage>("lightProbeUsage", &T::lightProbeUsage);
+    type.template Field<ReflectionProbeUsage>("reflectionProbeUsage", &T::reflectionProbeUsage);
+    type.template Field<bool>("allowOcclusionWhenDynamic", &T::allowOcclusionWhenDynamic);
   }
 
  private:
@@ -101,10 +120,15 @@ class Renderer : public Component {
   std::vector<std::unique_ptr<Material>> instances_;
 };
 
-class MeshRenderer final : public Renderer {};
+class MeshRenderer final : public Renderer {
+ public:
+  Mesh* drawnMesh() const override;
+};
 
 class SkinnedMeshRenderer final : public Renderer {
  public:
+  Mesh* drawnMesh() const override { return sharedMesh.Get(); }
+  Ref<Mesh> sharedMesh;
   std::vector<Ref<Transform>> bones;
   Ref<Transform> rootBone;
 };
