@@ -3,6 +3,7 @@
 #include "engine/lua/LuaClass.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderPass.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -50,6 +51,10 @@ void SetBlock(Renderer* r, MaterialPropertyBlock* b) {
 void GetBlock(Renderer* r, MaterialPropertyBlock* b) {
   if (b) r->GetPropertyBlock(*b);
 }
+
+Mesh* SharedMesh(MeshFilter* f) { return f->sharedMesh.Get(); }
+void SetSharedMesh(MeshFilter* f, Mesh* m) { f->sharedMesh = Ref<Mesh>(m); }
+Mesh* OwnMesh(MeshFilter* f) { return f->mesh(); }
 
 // The render settings are static members: one getter and one setter serve each.
 template <auto* P>
@@ -116,12 +121,31 @@ KESTRA_LUA_BINDING(LuaBinder::kEngineClasses) {
       .Property("material", &RendererMaterial, &SetRendererMaterial)
       .Doc("the renderer's own copy of its first material, made on first read")
       .Field("sortingOrder", &Renderer::sortingOrder)
+      .Field("shadowCastingMode", &Renderer::shadowCastingMode)
+      .Doc("0 off, 1 on, 2 two-sided, 3 shadows only; kept as data")
+      .Field("receiveShadows", &Renderer::receiveShadows)
+      .Field("lightProbeUsage", &Renderer::lightProbeUsage)
+      .Field("reflectionProbeUsage", &Renderer::reflectionProbeUsage)
       .Method("SetPropertyBlock", &SetBlock)
       .Method("GetPropertyBlock", &GetBlock)
       .Method("HasPropertyBlock", &Renderer::HasPropertyBlock);
   LuaClass<MeshRenderer>(L, "MeshRenderer").Base<Renderer>();
   LuaClass<SkinnedMeshRenderer>(L, "SkinnedMeshRenderer").Base<Renderer>();
   LuaClass<ParticleSystemRenderer>(L, "ParticleSystemRenderer").Base<Renderer>();
+  LuaClass<Mesh>(L, "Mesh")
+      .Base<Object>()
+      .Property("vertexCount", &Mesh::vertexCount)
+      .Property("subMeshCount", &Mesh::subMeshCount)
+      .Property("isDynamic", &Mesh::isDynamic)
+      .Method("GetIndexCount", &Mesh::GetIndexCount)
+      .Method("MarkDynamic", &Mesh::MarkDynamic)
+      .Method("RecalculateBounds", &Mesh::RecalculateBounds)
+      .Method("Clear", &Mesh::Clear);
+  LuaClass<MeshFilter>(L, "MeshFilter")
+      .Base<Component>()
+      .Property("sharedMesh", &SharedMesh, &SetSharedMesh)
+      .Property("mesh", &OwnMesh)
+      .Doc("the filter's own copy of its mesh, made on first read");
   {
     LuaClass<RenderSettings> settings(L, "RenderSettings");
     StaticValue<&RenderSettings::ambientLight>(settings, "ambientLight");

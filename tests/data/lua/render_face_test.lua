@@ -69,4 +69,25 @@ function T.render_settings_and_render_on_demand()
   assert(box.isVisible)
 end
 
+function T.renderer_flags_and_mesh_filter()
+  assert(box.receiveShadows and box.shadowCastingMode == 1 and box.lightProbeUsage == 1)
+  box.receiveShadows = false
+  box.shadowCastingMode = 0
+  box.reflectionProbeUsage = 0
+  assert(not box.receiveShadows and box.shadowCastingMode == 0 and box.reflectionProbeUsage == 0)
+  box.receiveShadows = true
+  box.shadowCastingMode = 1
+  box.reflectionProbeUsage = 1
+  local go = GameObject.New("filtered")
+  local f = go:AddComponent("MeshFilter")
+  assert(f.sharedMesh == nil)
+  local m = f.mesh
+  assert(m ~= nil and f.sharedMesh == m and m.vertexCount == 0 and m.subMeshCount == 1)
+  assert(not m.isDynamic)
+  m:MarkDynamic()
+  assert(m.isDynamic and m:GetIndexCount(0) == 0)
+  m:Clear()
+  Object.Destroy(go)
+end
+
 return T

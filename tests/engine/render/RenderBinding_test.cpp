@@ -33,7 +33,7 @@ class RenderBindingTest : public kestra_test::LuaTest {
 };
 
 TEST_F(RenderBindingTest, LuaAssertsCoverCamerasRenderersAndBlocks) {
-  EXPECT_EQ(RunCases("render_face_test"), 4);
+  EXPECT_EQ(RunCases("render_face_test"), 5);
   // What the scripts set is what the pass reads (the cases run in any order: render once more after all).
   camera_->Render();
   const engine::CameraRecord* rec = engine::RenderRecord::Of(camera_);
