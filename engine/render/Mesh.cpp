@@ -54,14 +54,11 @@ Mesh::Mesh(const Mesh& other, std::string name)
   hideFlags = other.hideFlags;
 }
 
+// Kept per sub-mesh so that refreshing the positions of a large mesh every frame does not rescan its indices.
 uint32_t Mesh::HighestIndex() const {
-  uint32_t hi = 0;
-  bool any = false;
-  for (const SubMesh& s : subMeshes_) {
-    for (uint32_t i : s.indices) hi = std::max(hi, i);
-    any = any || !s.indices.empty();
-  }
-  return any ? hi + 1 : 0;
+  uint32_t used = 0;
+  for (const SubMesh& s : subMeshes_) used = std::max(used, s.used);
+  return used;
 }
 
 bool Mesh::SetVertices(const Vector3* data, size_t count) {
@@ -131,7 +128,9 @@ bool Mesh::SetIndices(const int* data, size_t count, MeshTopology topology, int 
                     std::to_string(per) + ".");
     return false;
   }
+  uint32_t used = 0;
   for (size_t i = 0; i < count; ++i) {
+    if (data[i] >= 0) used = std::max(used, static_cast<uint32_t>(data[i]) + 1);
     if (data[i] < 0 || static_cast<size_t>(data[i]) >= vertices_.size()) {
       Debug::LogError("Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: " +
                       std::to_string(count) + ", VertexCount: " + std::to_string(vertices_.size()));
@@ -141,6 +140,7 @@ bool Mesh::SetIndices(const int* data, size_t count, MeshTopology topology, int 
   SubMesh& s = subMeshes_[static_cast<size_t>(submesh)];
   s.topology = topology;
   s.indices.assign(data, data + count);
+  s.used = used;
   if (calculateBounds) RecalculateBounds();
   return true;
 }

@@ -89,6 +89,7 @@ class Mesh : public Object {
   struct SubMesh {
     MeshTopology topology = MeshTopology::Triangles;
     std::vector<uint32_t> indices;
+    uint32_t used = 0;  // the highest index + 1 (0 when empty): what a new vertex count must reach
   };
   bool SubMeshInRange(int submesh, const char* what) const;
   uint32_t HighestIndex() const;
