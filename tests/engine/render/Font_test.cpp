@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/BundleBuilder.h"
 #include "engine/assets/BundleFile.h"
 #include "engine/render/Font.h"
 #include "support/EngineFixture.h"
@@ -108,6 +109,25 @@ TEST_F(FontTest, GlyphsAtTwoSizesHavePlausibleBoxesAndUvsOnTheirPixels) {
 
   EXPECT_GT(font->ascent(), 0);
   EXPECT_GE(font->lineHeight(), font->ascent());
+}
+
+// square.ttf: 1000 units an em; 'A' is the filled square 100..500 x 0..700, 'B' a triangle from -150 to 700,
+// both 600 wide; nothing else.
+TEST_F(FontTest, AHandMadeFaceGivesItsExactBoxesAndFullPixels) {
+  Font font;
+  std::string error;
+  ASSERT_TRUE(font.LoadFromMemory(ReadFile(std::string(KESTRA_TEST_DATA) + "/fonts/square.ttf"), &error)) << error;
+  font.RequestCharactersInTexture("ABC", 100);
+  CharacterInfo a, b;
+  ASSERT_TRUE(font.GetCharacterInfo(U'A', a, 100));
+  ASSERT_TRUE(font.GetCharacterInfo(U'B', b, 100));
+  EXPECT_FALSE(font.GetCharacterInfo(U'C', b, 100));
+  EXPECT_EQ(std::make_tuple(a.minX, a.maxX, a.minY, a.maxY, a.advance), std::make_tuple(10, 50, 0, 70, 60));
+  EXPECT_EQ(std::make_tuple(b.minX, b.maxX, b.minY, b.maxY), std::make_tuple(5, 55, -15, 70));
+  EXPECT_EQ(CoverageInside(font, a), 255 * 40 * 70) << "the square fills its box";
+  font.fontSize = 100;
+  EXPECT_EQ(font.ascent(), 80);
+  EXPECT_EQ(font.lineHeight(), 100);
 }
 
 TEST_F(FontTest, StylesAreMadeUpWhenTheFaceHasNone) {
@@ -232,6 +252,25 @@ TEST_F(FontTest, FontsLoadFromBundles) {
   EXPECT_TRUE(font->HasCharacter(U'H', 18));
   EXPECT_EQ(b->LoadAsset<Font>("Broken"), nullptr);
   EXPECT_TRUE(log_->Contains("Broken.ttf")) << "the refusal is logged with the asset";
+  engine::AssetBundle::UnloadAllAssetBundles(true);
+
+  // The bundle builder takes a .ttf file as a font by its extension.
+  const std::string build = *dir_ / "build.json";
+  std::ofstream(build) << R"({"bundles": [{"name": "fonts", "files": ["square.ttf"]}]})";
+  engine::BundleBuildOptions o;
+  o.buildFile = build;
+  o.contentRoot = std::string(KESTRA_TEST_DATA) + "/fonts";
+  o.outputDir = *dir_ / "out";
+  const auto r = engine::BuildBundles(o);
+  ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+  b = engine::AssetBundle::LoadFromFile(*dir_ / "out/fonts");
+  ASSERT_NE(b, nullptr);
+  font = b->LoadAsset<Font>("square");
+  ASSERT_NE(font, nullptr);
+  font->RequestCharactersInTexture("A", 100);
+  CharacterInfo a;
+  ASSERT_TRUE(font->GetCharacterInfo(U'A', a, 100));
+  EXPECT_EQ(a.advance, 60);
   engine::AssetBundle::UnloadAllAssetBundles(true);
 }
 
