@@ -152,6 +152,7 @@ const TypeInfo* KindType(AssetKind k) {
     case AssetKind::Text: return r.Of<TextAsset>();
     case AssetKind::Template: return r.Of<GameObject>();
     case AssetKind::Texture: return r.Of<Texture2D>();
+    case AssetKind::Font: return r.Of<Font>();
     case AssetKind::Material: return r.Of<Material>();
     case AssetKind::Shader: return r.Of<Shader>();
     case AssetKind::Sprite: return r.Of<Sprite>();
@@ -536,6 +537,11 @@ Object* AssetBundle::Build(const BundleEntry& e, std::string& error) {
     auto t = std::make_unique<Texture2D>();
     if (!t->LoadImage(bytes, &error)) return nullptr;
     return keep(std::move(t));
+  }
+  if (e.kind == AssetKind::Font) {
+    auto f = std::make_unique<Font>();
+    if (!f->LoadFromMemory(std::move(bytes), &error)) return nullptr;
+    return keep(std::move(f));
   }
   const std::string text(bytes.begin(), bytes.end());
   if (e.kind == AssetKind::Template) {

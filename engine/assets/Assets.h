@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/render/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/core/TypeRegistry.h"

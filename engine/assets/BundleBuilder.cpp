@@ -158,6 +158,10 @@ bool CheckContent(const FileEntry& entry, const std::vector<uint8_t>& bytes, std
       Texture2D t;
       return t.LoadImage(bytes, &err);
     }
+    case AssetKind::Font: {
+      Font f;
+      return f.LoadFromMemory(bytes, &err);
+    }
     default: {
       Json j;
       if (!ParseJsonText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, j) || !j.is_object()) {
@@ -248,7 +252,7 @@ AssetKind KindForFile(const std::string& path) {
            {".bmp", AssetKind::Texture},          {".tga", AssetKind::Texture},
            {".controller.json", AssetKind::AnimatorController},
            {".overridecontroller.json", AssetKind::AnimatorController},
-           {".anim.json", AssetKind::AnimationClip}})
+           {".anim.json", AssetKind::AnimationClip},  {".ttf", AssetKind::Font}})
     if (EndsWith(p, ext)) return kind;
   return AssetKind::Text;
 }

@@ -17,6 +17,7 @@ constexpr struct {
     {AssetKind::Sprite, "sprite"},     {AssetKind::ScriptableObject, "scriptable"},
     {AssetKind::Manifest, "manifest"}, {AssetKind::AnimatorController, "controller"},
     {AssetKind::AnimationClip, "clip"}, {AssetKind::NavMesh, "navmesh"},
+    {AssetKind::Font, "font"},
 };
 
 class Cursor {

@@ -17,7 +17,8 @@ namespace engine {
 namespace {
 
 bool IsDocument(AssetKind k) {
-  return k != AssetKind::Text && k != AssetKind::Texture && k != AssetKind::Manifest && k != AssetKind::NavMesh;
+  return k != AssetKind::Text && k != AssetKind::Texture && k != AssetKind::Manifest && k != AssetKind::NavMesh &&
+         k != AssetKind::Font;
 }
 
 bool IsScript(const ContentFile& f) {

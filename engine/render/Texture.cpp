@@ -45,6 +45,16 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
   pixels_.assign(static_cast<size_t>(width_) * height_, Color32{205, 205, 205, 255});
 }
 
+bool Texture2D::Reinitialize(int width, int height, Color32 fill) {
+  if (width < 0 || height < 0 || width > kMaxTextureSide || height > kMaxTextureSide ||
+      int64_t{width} * height > kMaxTexturePixels)
+    return false;
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+  return true;
+}
+
 namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

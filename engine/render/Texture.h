@@ -61,6 +61,8 @@ class Texture2D final : public Texture {
   // Copies the rectangle of the active render target to (destX, destY); false (logged) with no target.
   bool ReadPixels(const Rect& source, int destX, int destY);
   void Apply() {}
+  // Gives the texture a new size, every pixel set to fill; false (unchanged) for a size out of range.
+  bool Reinitialize(int width, int height, Color32 fill = Color32{0, 0, 0, 0});
   // PNG bytes, top row first; empty (logged) when encoding fails.
   std::vector<uint8_t> EncodeToPNG() const;
 

@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "support/LuaFixture.h"
 
 namespace {
+
+// A dynamic font of DejaVu Sans, installed by scripts/install-deps (fonts-dejavu-core).
+std::unique_ptr<engine::Font> DejaVuSans() {
+  auto font = std::make_unique<engine::Font>();
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  EXPECT_TRUE(font->LoadFromMemory({std::istreambuf_iterator<char>(in), {}}));
+  return font;
+}
 
 using Velk::PanelManager;
 
@@ -31,7 +42,7 @@ class PanelManagerTest : public kestra_test::EngineTest {
     return engine::GameObject::Create(name)->AddComponent<PanelManager>();
   }
   engine::Font* MakeFont(bool dynamic) {
-    fonts_.push_back(std::make_unique<engine::Font>());
+    fonts_.push_back(DejaVuSans());
     fonts_.back()->dynamic = dynamic;
     return fonts_.back().get();
   }
@@ -103,12 +114,12 @@ TEST_F(PanelManagerTest, FontsArePrefilledAtStartAndThenDropped) {
   engine::Font* b = MakeFont(true);
   a->fontSize = 20;
   pm->cacheChsfonts = {a, b};
-  pm->fontCacheChs = "\xE4\xBD\xA0\xE5\xA5\xBD" "ab";  // 你好ab
+  pm->fontCacheChs = "\xC3\xA9\xC3\x9F" "ab";  // éßab
   Frames(1);
   EXPECT_TRUE(pm->cacheChsfonts.empty());
   for (engine::Font* f : {a, b}) {
     EXPECT_EQ(f->characterCount(), 4u);
-    EXPECT_TRUE(f->HasCharacter(U'\u4F60')) << "at the font's default size and style";
+    EXPECT_TRUE(f->HasCharacter(U'\u00E9')) << "at the font's default size and style";
     EXPECT_TRUE(f->HasCharacter(U'b'));
     EXPECT_FALSE(f->HasCharacter(U'b', 0, engine::FontStyle::Bold));
   }
@@ -182,7 +193,7 @@ TEST_F(PanelManagerScriptTest, MembersFromScripts) {
   auto* pm = engine::GameObject::Create("PanelManager")->AddComponent<PanelManager>();
   pm->uiCamera = cam;
   auto* label = engine::GameObject::Create("Label")->AddComponent<uikit::UILabel>();
-  auto font = std::make_unique<engine::Font>();
+  auto font = DejaVuSans();
   label->trueTypeFont = font.get();
   engine::LuaValue<uikit::UILabel*>::Push(state_->L(), label);
   lua_setglobal(state_->L(), "label");

@@ -503,6 +503,8 @@ TEST_F(AssetBundleTest, BuilderRejectsBrokenBuildFiles) {
        "not a JSON object"},
       {"bad image", R"({"bundles": [{"name": "a", "files": [{"path": "lua/main.lua", "kind": "texture"}]}]})",
        "neither PNG nor JPEG"},
+      {"bad font", R"({"bundles": [{"name": "a", "files": [{"path": "lua/main.lua", "kind": "font"}]}]})",
+       "not a font FreeType can read"},
       {"unknown kind", R"({"bundles": [{"name": "a", "files": [{"path": "lua/main.lua", "kind": "movie"}]}]})",
        "unknown kind"},
   };
