@@ -24,6 +24,7 @@ enum class AssetKind : uint8_t {
   AnimatorController = 10,  // controllers and override controllers
   AnimationClip = 11,
   NavMesh = 12,  // the navigation data of a scene of the same bundle, written by the builder
+  Atlas = 14,    // a texture atlas's sprite records; its packed texture is an entry beside it
 };
 const char* AssetKindName(AssetKind kind);
 // "text", "template", ... as in build files; false for an unknown name.
