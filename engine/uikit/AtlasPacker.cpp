@@ -267,7 +267,9 @@ bool BuildAtlasFromDescription(const std::string& file, const std::vector<uint8_
     if (!sprites->is_object()) {
       d.Fail("/sprites", "\"sprites\" is not an object of sprite names");
     } else {
-      for (auto& [name, value] : sprites->items()) {
+      for (auto& item : sprites->items()) {
+        const std::string name = item.key();
+        const Json& value = item.value();
         const std::string at = "/sprites/" + PointerToken(name);
         auto it = std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return p.sprite.name == name; });
         if (!names.count(name)) {

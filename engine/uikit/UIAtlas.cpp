@@ -19,11 +19,10 @@ void UIAtlas::set_texture(engine::Texture2D* t) {
 }
 
 engine::Material* UIAtlas::spriteMaterial() const {
-  auto* self = const_cast<UIAtlas*>(this);
   if (!material_) {
-    self->material_ = std::make_unique<engine::Material>();
-    self->material_->set_name(name());
-    self->material_->set_mainTexture(texture_.Get());
+    material_ = std::make_unique<engine::Material>();
+    material_->set_name(name());
+    material_->set_mainTexture(texture_.Get());
   }
   if (!material_->shader && !shaderName_.empty()) material_->shader = engine::Ref<engine::Shader>(engine::Shader::Find(shaderName_));
   return material_.get();

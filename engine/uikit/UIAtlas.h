@@ -58,7 +58,7 @@ class UIAtlas : public engine::Object {
  private:
   engine::Ref<engine::Texture2D> texture_;
   std::string shaderName_;
-  std::unique_ptr<engine::Material> material_;
+  mutable std::unique_ptr<engine::Material> material_;  // made on first use
   std::vector<UISpriteData> sprites_;
   std::unordered_map<std::string, size_t> index_;
 };
