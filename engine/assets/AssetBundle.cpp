@@ -161,7 +161,8 @@ const TypeInfo* KindType(AssetKind k) {
     case AssetKind::Scene:
     case AssetKind::NavMesh: return nullptr;
     case AssetKind::AnimatorController:
-    case AssetKind::AnimationClip: break;
+    case AssetKind::AnimationClip:
+    case AssetKind::Atlas: break;
   }
   const std::string* name = DataAssetTypeName(k);
   return name ? r.Find(*name) : nullptr;

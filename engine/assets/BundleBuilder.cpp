@@ -60,16 +60,6 @@ struct Build {
   }
 };
 
-// Names become paths under the output folders: relative, "/"-separated, with no "." or ".." parts.
-bool SafeRelative(const std::string& p) {
-  if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos || p.find(':') != std::string::npos) return false;
-  std::stringstream ss(p);
-  std::string part;
-  while (std::getline(ss, part, '/'))
-    if (part.empty() || part == "." || part == "..") return false;
-  return p.back() != '/';
-}
-
 bool EndsWith(const std::string& s, const std::string& e) {
   return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
 }
@@ -252,9 +242,25 @@ AssetKind KindForFile(const std::string& path) {
            {".bmp", AssetKind::Texture},          {".tga", AssetKind::Texture},
            {".controller.json", AssetKind::AnimatorController},
            {".overridecontroller.json", AssetKind::AnimatorController},
-           {".anim.json", AssetKind::AnimationClip},  {".ttf", AssetKind::Font}})
+           {".anim.json", AssetKind::AnimationClip},  {".ttf", AssetKind::Font},
+           {".atlas.json", AssetKind::Atlas}})
     if (EndsWith(p, ext)) return kind;
   return AssetKind::Text;
+}
+
+bool SafeRelativePath(const std::string& p) {
+  if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos || p.find(':') != std::string::npos) return false;
+  std::stringstream ss(p);
+  std::string part;
+  while (std::getline(ss, part, '/'))
+    if (part.empty() || part == "." || part == "..") return false;
+  return p.back() != '/';
+}
+
+std::string AtlasTextureEntryName(const std::string& atlasEntry) {
+  const std::string ext = ".atlas.json";
+  if (EndsWith(LowerCopy(atlasEntry), ext)) return atlasEntry.substr(0, atlasEntry.size() - ext.size()) + ".png";
+  return atlasEntry + ".png";
 }
 
 std::string CheckBundleCount(size_t count) {
@@ -308,7 +314,7 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
       continue;
     }
     p.info.name = variant.empty() ? base : base + "." + variant;
-    if (!SafeRelative(p.info.name) || p.info.name == kManifestBundleName || p.info.name == kFileInfoName) {
+    if (!SafeRelativePath(p.info.name) || p.info.name == kManifestBundleName || p.info.name == kFileInfoName) {
       b.Error("bundle '" + p.info.name + "': not a usable bundle name");
       continue;
     }
@@ -342,6 +348,25 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
       if (jf.is_object() && jf.contains("navigation") && !BuildNavigation(b, jf["navigation"], entry, bytes, navigation, err)) {
         b.Error("bundle " + p.info.name + ": " + entry.path + ": " + err);
         continue;
+      }
+      std::vector<uint8_t> png;
+      if (entry.kind == AssetKind::Atlas) {
+        if (!b.opt.atlasBuilder) {
+          b.Error("bundle " + p.info.name + ": " + entry.path + ": this build cannot pack atlases (kestra-bundle can)");
+          continue;
+        }
+        const std::string textureName = AtlasTextureEntryName(entry.name);
+        if (!entryNames.insert(textureName).second) {
+          b.Error("bundle " + p.info.name + ": the asset name '" + textureName + "' of the atlas texture is repeated");
+          continue;
+        }
+        std::vector<uint8_t> record;
+        if (!b.opt.atlasBuilder((b.root / entry.path).string(), bytes, p.info.name, textureName, record, png,
+                                b.result.contentErrors))
+          continue;
+        bytes = std::move(record);
+        p.entries.push_back({AssetKind::Texture, textureName, std::move(png)});
+        p.sources.push_back((b.root / entry.path).string());
       }
       p.entries.push_back({entry.kind, entry.name, std::move(bytes)});
       p.sources.push_back((b.root / entry.path).string());
@@ -446,7 +471,7 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& opt) {
       for (const Json& jf : pkg["files"]) {
         FileEntry entry;
         if (!ReadFileEntry(jf, entry, false, err)) return b.Error("package: " + err), b.result;
-        if (!SafeRelative(entry.name) || entry.name == kPathMapFileName)
+        if (!SafeRelativePath(entry.name) || entry.name == kPathMapFileName)
           return b.Error("package: '" + entry.name + "' is not a usable file name"), b.result;
         std::vector<uint8_t> bytes;
         if (!b.ReadFile(b.root / entry.path, bytes)) return b.result;

@@ -31,6 +31,14 @@ using SceneNavigationBuilder = std::function<bool(const std::string& file, const
                                                   const nlohmann::json& settings, std::vector<uint8_t>& out,
                                                   std::string& error)>;
 
+// Builds a texture atlas from its description (a ".atlas.json" file, kind "atlas"): the record and the packed
+// texture's PNG bytes, the record naming the texture as the asset textureAsset of bundle. Supplied by the
+// caller (kestra-bundle), since atlases belong to the UI toolkit. False with the faults in contentErrors.
+using AtlasBuilder = std::function<bool(const std::string& file, const std::vector<uint8_t>& description,
+                                        const std::string& bundle, const std::string& textureAsset,
+                                        std::vector<uint8_t>& record, std::vector<uint8_t>& png,
+                                        std::vector<std::string>& contentErrors)>;
+
 struct BundleBuildOptions {
   std::string buildFile;    // the JSON build file
   std::string contentRoot;  // where the files' paths start; "" for the build file's folder
@@ -47,6 +55,7 @@ struct BundleBuildOptions {
   std::function<void(const std::string& source, std::vector<uint8_t>& bytes, std::vector<std::string>& notes)>
       prepareScene;
   SceneNavigationBuilder sceneNavigation;  // empty: a scene that asks for navigation data is an error
+  AtlasBuilder atlasBuilder;               // empty: an atlas description is an error
 };
 
 struct BundleBuildResult {
@@ -69,6 +78,12 @@ BundleBuildResult BuildBundles(const BundleBuildOptions& options);
 // The manifest reader takes at most kMaxManifestBundles; a build that lists more is refused at build time
 // rather than by the game. "" when the count is fine, else the reason.
 std::string CheckBundleCount(size_t count);
+
+// Whether a name can become a path under an output folder: relative, "/"-separated, with no "." or ".." parts.
+bool SafeRelativePath(const std::string& p);
+
+// The entry name of an atlas's packed texture: the description's name with ".png" for ".atlas.json".
+std::string AtlasTextureEntryName(const std::string& atlasEntry);
 
 // The kind a content file gets from its name when the build file names none.
 AssetKind KindForFile(const std::string& path);

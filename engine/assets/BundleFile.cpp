@@ -18,6 +18,7 @@ constexpr struct {
     {AssetKind::Manifest, "manifest"}, {AssetKind::AnimatorController, "controller"},
     {AssetKind::AnimationClip, "clip"}, {AssetKind::NavMesh, "navmesh"},
     {AssetKind::Font, "font"},
+    {AssetKind::Atlas, "atlas"},
 };
 
 class Cursor {
@@ -89,7 +90,7 @@ std::string AssetStem(const std::string& entryName) {
   auto slash = entryName.find_last_of('/');
   std::string file = slash == std::string::npos ? entryName : entryName.substr(slash + 1);
   for (std::string ext : {".prefab.json", ".scene.json", ".mat.json", ".shader.json", ".sprite.json", ".asset.json",
-                          ".overridecontroller.json", ".controller.json", ".anim.json"}) {
+                          ".overridecontroller.json", ".controller.json", ".anim.json", ".atlas.json"}) {
     if (file.size() > ext.size()) {
       std::string tail = file.substr(file.size() - ext.size());
       for (char& c : tail)

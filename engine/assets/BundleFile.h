@@ -25,6 +25,7 @@ enum class AssetKind : uint8_t {
   AnimationClip = 11,
   NavMesh = 12,  // the navigation data of a scene of the same bundle, written by the builder
   Font = 13,     // a TrueType/OpenType file, drawn as a dynamic font
+  Atlas = 14,    // a texture atlas's sprite records; its packed texture is an entry beside it
 };
 const char* AssetKindName(AssetKind kind);
 // "text", "template", ... as in build files; false for an unknown name.

@@ -10,7 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleFile.h"
+#include "engine/render/Texture.h"
+#include "engine/uikit/UIAtlas.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -163,3 +166,115 @@ TEST(KestraBundle, SceneHeightGridIsSampledAtBuildTime) {
 }
 
 }  // namespace
+
+// Atlases: kestra-bundle packs the pictures a description names into one texture beside the atlas record,
+// and refuses bad descriptions at the file, line and column of the fault.
+namespace atlas {
+
+// A picture whose every pixel tells which picture and which pixel (counted from the top) it is.
+void WritePicture(const std::string& path, int id, int w, int h) {
+  engine::Texture2D t(w, h);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c)
+      t.SetPixel(c, h - 1 - r, engine::Color32{static_cast<uint8_t>(id), static_cast<uint8_t>(c), static_cast<uint8_t>(r), 200});
+  const std::vector<uint8_t> png = t.EncodeToPNG();
+  Write(path, std::string(png.begin(), png.end()));
+}
+
+class KestraBundleAtlas : public kestra_test::EngineTest {};
+
+TEST_F(KestraBundleAtlas, PacksListedAndFolderPicturesIntoALoadableAtlas) {
+  const std::string root = dir_->path();
+  WritePicture(root + "/ui/art/bar.png", 1, 40, 12);
+  WritePicture(root + "/ui/art/icons/coin.png", 2, 16, 16);
+  WritePicture(root + "/ui/art/icons/gem.png", 3, 9, 21);
+  Write(root + "/ui/art/icons/readme.txt", "not a picture");
+  Write(root + "/build.json", R"({"bundles": [{"name": "ui", "files": ["ui/Main.atlas.json"]}]})");
+  Write(root + "/ui/Main.atlas.json", R"({
+    "images": [{"path": "art/bar.png", "name": "hpBar"}],
+    "folder": "art/icons",
+    "maxSize": 128, "shader": "UI/Atlas", "pixelSize": 0.5,
+    "sprites": {"hpBar": {"borderLeft": 3, "borderRight": 4, "borderTop": 1, "borderBottom": 2},
+                "gem": {"paddingLeft": 1, "paddingRight": 2, "paddingTop": 3, "paddingBottom": 4}}})");
+  ToolRun r = Bundle(root + "/build.json", root + "/out");
+  ASSERT_EQ(r.status, 0) << r.output;
+  engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(root + "/out/ui");
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->GetAllAssetNames(), (std::vector<std::string>{"ui/Main.png", "ui/Main.atlas.json"}));
+  auto* atlas = dynamic_cast<uikit::UIAtlas*>(bundle->LoadAsset("Main", "UIAtlas"));
+  ASSERT_TRUE(atlas);
+  EXPECT_EQ(atlas->GetListOfSprites(), (std::vector<std::string>{"hpBar", "coin", "gem"}));
+  EXPECT_EQ(atlas->shaderName(), "UI/Atlas");
+  EXPECT_FLOAT_EQ(atlas->pixelSize, 0.5f);
+  const engine::Texture2D* tex = atlas->texture();
+  ASSERT_TRUE(tex);
+  EXPECT_EQ(tex->width(), 64);
+  EXPECT_EQ(tex->height(), 64) << "the bar does not fit beside the gem and the coin in 64 x 32";
+  const uikit::UISpriteData* bar = atlas->GetSprite("hpBar");
+  const uikit::UISpriteData* gem = atlas->GetSprite("gem");
+  ASSERT_TRUE(bar && gem && atlas->GetSprite("coin"));
+  EXPECT_EQ(std::vector<int>({bar->width, bar->height, bar->borderLeft, bar->borderRight, bar->borderTop, bar->borderBottom}),
+            std::vector<int>({40, 12, 3, 4, 1, 2}));
+  EXPECT_EQ(std::vector<int>({gem->width, gem->height, gem->paddingLeft, gem->paddingRight, gem->paddingTop, gem->paddingBottom}),
+            std::vector<int>({9, 21, 1, 2, 3, 4}));
+  int id = 1;
+  for (const char* name : {"hpBar", "coin", "gem"}) {
+    const uikit::UISpriteData* s = atlas->GetSprite(name);
+    for (int r = 0; r < s->height; ++r)
+      for (int c = 0; c < s->width; ++c) {
+        engine::Color32 got = tex->GetPixel(s->x + c, tex->height() - 1 - (s->y + r));
+        ASSERT_TRUE(got.r == id && got.g == c && got.b == r && got.a == 200) << name << " " << c << "," << r;
+      }
+    ++id;
+  }
+  bundle->Unload(true);
+}
+
+TEST(KestraBundle, BadAtlasDescriptionsAreRefusedWithFileLineAndColumn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string located;  // ":LINE:COLUMN: message" after the description's path
+  };
+  const std::vector<Case> cases = {
+      {"unknown key", "{\"images\": [\"a.png\"],\n  \"maxsize\": 64}", ":2:14: unknown key \"maxsize\""},
+      {"not an image", "{\"images\": [\n  \"a.png\", \"bad.png\"]}", ":2:12: bad.png: "},
+      {"missing image", "{\"images\": [\n  \"none.png\"]}", ":2:3: none.png: cannot read it"},
+      {"path outside", "{\"images\": [\"a.png\",\n  \"../a.png\"]}",
+       ":2:3: the image path '../a.png' is not a relative path inside the atlas description's folder"},
+      {"unknown sprite", "{\"images\": [\"a.png\"], \"sprites\": {\n  \"b\": {\"borderLeft\": 1}}}",
+       ":2:8: no image gives the sprite 'b'"},
+      {"borders too wide", "{\"images\": [\"a.png\"], \"sprites\": {\n  \"a\": {\"borderLeft\": 10, \"borderRight\": 11}}}",
+       ":2:8: sprite 'a': borderLeft and borderRight (21) are wider than its image (20)"},
+      {"negative border", "{\"images\": [\"a.png\"], \"sprites\": {\n  \"a\": {\"borderTop\": -1}}}",
+       ":2:22: \"borderTop\" is not a whole number from 0 to 16384"},
+      {"unknown sprite key", "{\"images\": [\"a.png\"], \"sprites\": {\n  \"a\": {\"border\": 1}}}",
+       ":2:19: unknown key \"border\""},
+      {"does not fit", "{\"images\": [\"a.png\"],\n  \"maxSize\": 16}", ":2:14: the images do not fit in a 16 x 16 texture"},
+      {"max size", "{\"images\": [\"a.png\"],\n  \"maxSize\": 100}", ":2:14: \"maxSize\" is not a power of two"},
+      {"padding", "{\"images\": [\"a.png\"],\n  \"padding\": -2}", ":2:14: \"padding\" is not a whole number from 0 to 64"},
+      {"repeated name", "{\"images\": [\"a.png\",\n  {\"path\": \"c.png\", \"name\": \"a\"}]}",
+       ":2:3: the sprite name 'a' of c.png is repeated"},
+      {"no images", "{\"images\": []}", ":1:1: an atlas needs at least one image"},
+      {"syntax", "{\"images\": [\"a.png\"\n  \"b.png\"]}",
+       ":2:9: syntax error while parsing array - unexpected string literal; expected ']'"},
+  };
+  kestra_test::TempDir dir;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string root = dir / c.name;
+    Write(root + "/build.json", R"({"bundles": [{"name": "b", "files": ["ui/A.atlas.json"]}]})");
+    WritePicture(root + "/ui/a.png", 1, 20, 10);
+    WritePicture(root + "/ui/c.png", 2, 4, 4);
+    Write(root + "/ui/bad.png", "\x89PNG\r\n\x1a\n but no more");
+    Write(root + "/ui/A.atlas.json", c.text);
+    ToolRun r = Bundle(root + "/build.json", root + "/out");
+    EXPECT_NE(r.status, 0);
+    std::string expected = root + "/ui/A.atlas.json" + c.located;
+    EXPECT_NE(("\n" + r.output).find("\n" + expected), std::string::npos)
+        << "expected a line starting\n" << expected << "\nin\n" << r.output;
+    EXPECT_FALSE(std::filesystem::exists(root + "/out/b")) << "nothing is written";
+  }
+}
+
+}  // namespace atlas

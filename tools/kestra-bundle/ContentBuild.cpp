@@ -2,6 +2,7 @@
 
 #include "assets/BundleFileInfoFormat.h"
 #include "engine/nav/NavMeshBuilder.h"
+#include "engine/uikit/AtlasPacker.h"
 #include "world/TerrainNavData.h"
 
 namespace kestra_bundle {
@@ -28,6 +29,7 @@ engine::BundleBuildResult Build(engine::BundleBuildOptions options) {
   options.checkObjects = true;
   options.prepareScene = PrepareScene;
   options.sceneNavigation = engine::BuildSceneNavigation;
+  options.atlasBuilder = uikit::BuildAtlasFromDescription;
   return engine::BuildBundles(options);
 }
 

@@ -507,6 +507,9 @@ TEST_F(AssetBundleTest, BuilderRejectsBrokenBuildFiles) {
        "not a font FreeType can read"},
       {"unknown kind", R"({"bundles": [{"name": "a", "files": [{"path": "lua/main.lua", "kind": "movie"}]}]})",
        "unknown kind"},
+      // Atlases are packed by a builder that the caller supplies (kestra-bundle does).
+      {"atlas without packer", R"({"bundles": [{"name": "a", "files": [{"path": "materials/Hero.mat.json", "kind": "atlas"}]}]})",
+       "this build cannot pack atlases (kestra-bundle can)"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
