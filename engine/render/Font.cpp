@@ -129,6 +129,8 @@ bool Font::Rasterise(char32_t ch, int size, FontStyle style, Glyph& out) {
   if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.rows != 0 && bm.width != 0) return false;
   out.width = static_cast<int>(bm.width);
   out.height = static_cast<int>(bm.rows);
+  // A bitmap with no rows or no columns has no pixels: its box is empty both ways, never as wide as the width.
+  if (out.width == 0 || out.height == 0) out.width = out.height = 0;
   if (out.width + 2 * kPadding > kMaxSide || out.height + 2 * kPadding > kMaxSide) return false;
   out.coverage.resize(static_cast<size_t>(out.width) * out.height);
   for (int row = 0; row < out.height; ++row) {
