@@ -1,0 +1,233 @@
+#include "engine/fx/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/fx/FxRecords.h"
+
+namespace engine {
+
+namespace {
+
+// A pass shorter than this plays as this long, so that a zero duration cannot spin a frame.
+constexpr float kMinDuration = 1e-3f;
+// The most passes of a looping system one frame plays; a longer step (a huge speed) drops the rest.
+constexpr int kMaxPassesPerStep = 64;
+constexpr float kEmitSlack = 1e-3f;
+
+// The enabled systems. Nothing a system does while it advances runs outside code, so the list changes only
+// between passes and a system leaves it by swap-erase.
+std::vector<ParticleSystem*>& Enabled() {
+  static std::vector<ParticleSystem*> list;
+  return list;
+}
+
+}  // namespace
+
+Mesh* ParticleSystem::ShapeModule::emissionMesh() const {
+  switch (shapeType) {
+    case ParticleSystemShapeType::Mesh: return mesh.Get();
+    case ParticleSystemShapeType::MeshRenderer: return meshRenderer ? meshRenderer->drawnMesh() : nullptr;
+    case ParticleSystemShapeType::SkinnedMeshRenderer:
+      return skinnedMeshRenderer ? skinnedMeshRenderer->sharedMesh.Get() : nullptr;
+    default: return nullptr;
+  }
+}
+
+int ParticleSystem::TextureSheetAnimationModule::FrameAt(float normalizedAge) const {
+  const int columns = std::max(numTilesX, 1);
+  const int frames = animation == ParticleSystemAnimationType::SingleRow ? columns : columns * std::max(numTilesY, 1);
+  const float t = std::clamp(normalizedAge, 0.0f, 1.0f) * static_cast<float>(std::max(cycleCount, 1));
+  int frame = static_cast<int>(std::floor(t * static_cast<float>(frames))) % frames;
+  if (animation == ParticleSystemAnimationType::SingleRow)
+    frame += std::clamp(rowIndex, 0, std::max(numTilesY, 1) - 1) * columns;
+  return frame;
+}
+
+ParticleSystem::ParticleSystem() = default;
+
+ParticleSystem::~ParticleSystem() {
+  if (passSlot_ >= 0) OnDisable();
+}
+
+ParticleSystemRenderer* ParticleSystem::renderer() const {
+  const GameObject* go = gameObject();
+  return go ? go->GetComponent<ParticleSystemRenderer>() : nullptr;
+}
+
+template <class F>
+void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) {
+  if (!withChildren || !gameObject()) {
+    f(*this);
+    return;
+  }
+  for (ParticleSystem* ps : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) f(*ps);
+}
+
+void ParticleSystem::Restart() {
+  state_ = State::Playing;
+  emitting_ = true;
+  delayLeft_ = std::max(main.startDelay, 0.0f);
+  time_ = 0;
+  emittedTo_ = -1;
+  rateCarry_ = 0;
+}
+
+void ParticleSystem::Play(bool withChildren) {
+  ForSelfAndChildren(withChildren, [](ParticleSystem& ps) {
+    if (ps.state_ == State::Paused) {
+      ps.state_ = State::Playing;
+    } else if (ps.state_ == State::Stopped || !ps.emitting_) {
+      ps.Restart();
+    }
+  });
+}
+
+void ParticleSystem::Pause(bool withChildren) {
+  ForSelfAndChildren(withChildren, [](ParticleSystem& ps) {
+    if (ps.state_ == State::Playing) ps.state_ = State::Paused;
+  });
+}
+
+void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior stopBehavior) {
+  ForSelfAndChildren(withChildren, [stopBehavior](ParticleSystem& ps) {
+    if (ps.state_ == State::Stopped) return;
+    ps.emitting_ = false;
+    if (stopBehavior == ParticleSystemStopBehavior::StopEmittingAndClear) ps.particles_.clear();
+    // A paused system told to stop lets its particles run out too.
+    ps.state_ = ps.particles_.empty() ? State::Stopped : State::Playing;
+    if (ps.state_ == State::Stopped) ps.time_ = 0;
+  });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+  ForSelfAndChildren(withChildren, [](ParticleSystem& ps) {
+    ps.particles_.clear();
+    if (ps.state_ == State::Playing && !ps.emitting_) {
+      ps.state_ = State::Stopped;
+      ps.time_ = 0;
+    }
+  });
+}
+
+int ParticleSystem::Capacity() const { return std::clamp(main.maxParticles, 0, kMaxParticlesLimit); }
+
+void ParticleSystem::Emit(int count) { Spawn(count); }
+
+void ParticleSystem::Spawn(int count) {
+  if (count <= 0 || !(main.startLifetime > 0)) return;
+  const int room = Capacity() - particleCount();
+  for (int i = 0; i < std::min(count, room); ++i) particles_.push_back({0, main.startLifetime});
+}
+
+void ParticleSystem::EmitOver(float from, float to) {
+  emittedTo_ = to;
+  if (!emission.enabled) return;
+  const float begin = std::max(from, 0.0f);
+  if (emission.rateOverTime > 0 && to > begin) {
+    rateCarry_ += emission.rateOverTime * (to - begin);
+    // A step whose share of the rate comes out a hair under a whole particle (frame times in float) still
+    // emits it.
+    const float whole = std::floor(rateCarry_ + kEmitSlack);
+    rateCarry_ -= whole;
+    Spawn(static_cast<int>(std::min(whole, static_cast<float>(kMaxParticlesLimit))));
+  }
+  // Bursts whose time lies in (from, to]; a pass starts at from -1, so those at time 0 fire with its first step.
+  for (const ParticleSystemBurst& b : emission.bursts) {
+    const float interval = std::max(b.repeatInterval, kMinDuration);
+    const int cycles = b.cycleCount <= 0 ? kMaxParticlesLimit : b.cycleCount;
+    if (b.time > to) continue;
+    // The first repeat after from, then on while they fall before to.
+    int k = from < b.time ? 0 : static_cast<int>(std::floor((from - b.time) / interval)) + 1;
+    for (; k < cycles; ++k) {
+      const float at = b.time + static_cast<float>(k) * interval;
+      if (at > to) break;
+      if (at > from) Spawn(b.count);
+    }
+  }
+}
+
+void ParticleSystem::Advance(float deltaTime) {
+  if (state_ != State::Playing) return;
+  const float dt = deltaTime > 0 ? deltaTime : 0;
+  // Particles age before this step's are born, so a new particle starts at age 0.
+  for (Particle& p : particles_) p.age += dt;
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                  [](const Particle& p) { return p.age >= p.lifetime; }),
+                   particles_.end());
+  float left = dt;
+  if (emitting_ && delayLeft_ > 0) {
+    const float used = std::min(delayLeft_, left);
+    delayLeft_ -= used;
+    left -= used;
+  }
+  const float duration = std::max(main.duration, kMinDuration);
+  for (int pass = 0; emitting_ && delayLeft_ <= 0 && pass < kMaxPassesPerStep; ++pass) {
+    const float end = time_ + left;
+    if (end < duration) {
+      EmitOver(emittedTo_, end);
+      time_ = end;
+      break;
+    }
+    EmitOver(emittedTo_, duration);
+    left = end - duration;
+    if (!main.loop) {
+      time_ = duration;
+      emitting_ = false;
+      break;
+    }
+    time_ = 0;
+    emittedTo_ = -1;
+  }
+  if (!emitting_ && particles_.empty()) {
+    state_ = State::Stopped;
+    time_ = 0;
+  }
+}
+
+void ParticleSystem::SimulatePass() {
+  const float dt = Time::deltaTime();
+  // Systems do not enable or disable one another while they advance, so the list holds still.
+  for (ParticleSystem* ps : Enabled()) ps->Advance(dt * ps->main.simulationSpeed);
+}
+
+void ParticleSystem::OnEnable() {
+  if (passSlot_ < 0) {
+    passSlot_ = static_cast<int>(Enabled().size());
+    Enabled().push_back(this);
+  }
+  if (main.playOnAwake && state_ == State::Stopped) Restart();
+}
+
+// An object that goes inactive takes its particles with it; it plays afresh when it comes back.
+void ParticleSystem::OnDisable() {
+  if (passSlot_ >= 0) {
+    auto& list = Enabled();
+    ParticleSystem* last = list.back();
+    list[static_cast<size_t>(passSlot_)] = last;
+    last->passSlot_ = passSlot_;
+    list.pop_back();
+    passSlot_ = -1;
+  }
+  particles_.clear();
+  state_ = State::Stopped;
+  emitting_ = false;
+  time_ = 0;
+}
+
+// The frame pass joins the player loop with the type.
+KESTRA_REGISTER_TYPE(ParticleSystem, "ParticleSystem", "Behaviour") {
+  Engine::AddUpdateSystem(&ParticleSystem::SimulatePass);
+  type.Field("main", &ParticleSystem::main);
+  type.Field("emission", &ParticleSystem::emission);
+  type.Field("shape", &ParticleSystem::shape);
+  type.Field("textureSheetAnimation", &ParticleSystem::textureSheetAnimation);
+  type.Methods({"Play", "Pause", "Stop", "Clear", "Emit"});
+  type.Members({"isPlaying", "isPaused", "isStopped", "isEmitting", "particleCount", "time"});
+}
+
+}  // namespace engine
