@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/SlotList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
@@ -21,9 +22,9 @@ constexpr float kEmitSlack = 1e-3f;
 
 // The enabled systems. Nothing a system does while it advances runs outside code, so the list changes only
 // between passes and a system leaves it by swap-erase.
-std::vector<ParticleSystem*>& Enabled() {
-  static std::vector<ParticleSystem*> list;
-  return list;
+SlotList<ParticleSystem>& Enabled() {
+  static auto* list = new SlotList<ParticleSystem>();  // outlives components freed at exit
+  return *list;
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ int ParticleSystem::TextureSheetAnimationModule::FrameAt(float normalizedAge) co
 ParticleSystem::ParticleSystem() = default;
 
 ParticleSystem::~ParticleSystem() {
-  if (passSlot_ >= 0) OnDisable();
+  Enabled().Leave(passSlot_);
 }
 
 ParticleSystemRenderer* ParticleSystem::renderer() const {
@@ -193,27 +194,17 @@ void ParticleSystem::Advance(float deltaTime) {
 void ParticleSystem::SimulatePass() {
   const float dt = Time::deltaTime();
   // Systems do not enable or disable one another while they advance, so the list holds still.
-  for (ParticleSystem* ps : Enabled()) ps->Advance(dt * ps->main.simulationSpeed);
+  Enabled().ForEach([dt](ParticleSystem* ps) { ps->Advance(dt * ps->main.simulationSpeed); });
 }
 
 void ParticleSystem::OnEnable() {
-  if (passSlot_ < 0) {
-    passSlot_ = static_cast<int>(Enabled().size());
-    Enabled().push_back(this);
-  }
+  Enabled().Join(this, passSlot_);
   if (main.playOnAwake && state_ == State::Stopped) Restart();
 }
 
 // An object that goes inactive takes its particles with it; it plays afresh when it comes back.
 void ParticleSystem::OnDisable() {
-  if (passSlot_ >= 0) {
-    auto& list = Enabled();
-    ParticleSystem* last = list.back();
-    list[static_cast<size_t>(passSlot_)] = last;
-    last->passSlot_ = passSlot_;
-    list.pop_back();
-    passSlot_ = -1;
-  }
+  Enabled().Leave(passSlot_);
   particles_.clear();
   state_ = State::Stopped;
   emitting_ = false;
