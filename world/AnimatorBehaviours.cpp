@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/RecordFields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
@@ -86,40 +87,9 @@ void AnimatorSynchronizer::Update() {
 }  // namespace Kestra
 
 namespace engine {
-namespace {
-
-// The keys of a record that are there; the others keep their values.
-template <class V>
-bool ReadKey(const Json& j, FieldReader& r, const char* key, V& out) {
-  if (!j.contains(key)) return true;
-  if (FieldTraits<V>::Read(j[key], out, r)) return true;
-  r.error = std::string("\"") + key + "\": " + r.error;
-  return false;
-}
-template <class... V>
-bool ReadRecord(const Json& j, FieldReader& r, std::pair<const char*, V*>... keys) {
-  if (!j.is_object()) {
-    r.error = "expected an object, got " + std::string(j.type_name());
-    return false;
-  }
-  return (ReadKey(j, r, keys.first, *keys.second) && ...);
-}
-template <class... V>
-Json WriteRecord(FieldWriter& w, std::pair<const char*, const V*>... keys) {
-  Json out = Json::object();
-  ((out[keys.first] = FieldTraits<V>::Write(*keys.second, w)), ...);
-  return out;
-}
-template <class V>
-std::pair<const char*, V*> Key(const char* name, V& v) {
-  return {name, &v};
-}
-template <class V>
-std::pair<const char*, const V*> Key(const char* name, const V& v) {
-  return {name, &v};
-}
-
-}  // namespace
+using engine::record::Key;
+using engine::record::ReadRecord;
+using engine::record::WriteRecord;
 
 bool FieldTraits<Kestra::AnimatorAction>::Read(const Json& j, Kestra::AnimatorAction& out, FieldReader& r) {
   return ReadRecord(j, r, Key("eventName", out.eventName), Key("eventParam", out.eventParam));
