@@ -124,7 +124,7 @@ void ParticleSystem::Spawn(int count) {
   for (int i = 0; i < std::min(count, room); ++i) particles_.push_back({0, main.startLifetime});
 }
 
-void ParticleSystem::EmitOver(float from, float to) {
+void ParticleSystem::EmitOver(float from, float to, bool passEnds) {
   emittedTo_ = to;
   if (!emission.enabled) return;
   const float begin = std::max(from, 0.0f);
@@ -136,7 +136,8 @@ void ParticleSystem::EmitOver(float from, float to) {
     rateCarry_ -= whole;
     Spawn(static_cast<int>(std::min(whole, static_cast<float>(kMaxParticlesLimit))));
   }
-  // Bursts whose time lies in (from, to]; a pass starts at from -1, so those at time 0 fire with its first step.
+  // Bursts whose time lies in (from, to], or (from, to) when the pass ends at to; a pass starts at from -1,
+  // so those at time 0 fire with its first step.
   for (const ParticleSystemBurst& b : emission.bursts) {
     const float interval = std::max(b.repeatInterval, kMinDuration);
     const int cycles = b.cycleCount <= 0 ? kMaxParticlesLimit : b.cycleCount;
@@ -145,7 +146,7 @@ void ParticleSystem::EmitOver(float from, float to) {
     int k = from < b.time ? 0 : static_cast<int>(std::floor((from - b.time) / interval)) + 1;
     for (; k < cycles; ++k) {
       const float at = b.time + static_cast<float>(k) * interval;
-      if (at > to) break;
+      if (at > to || (passEnds && at >= to)) break;
       if (at > from) Spawn(b.count);
     }
   }
@@ -169,11 +170,11 @@ void ParticleSystem::Advance(float deltaTime) {
   for (int pass = 0; emitting_ && delayLeft_ <= 0 && pass < kMaxPassesPerStep; ++pass) {
     const float end = time_ + left;
     if (end < duration) {
-      EmitOver(emittedTo_, end);
+      EmitOver(emittedTo_, end, false);
       time_ = end;
       break;
     }
-    EmitOver(emittedTo_, duration);
+    EmitOver(emittedTo_, duration, true);
     left = end - duration;
     if (!main.loop) {
       time_ = duration;

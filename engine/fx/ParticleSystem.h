@@ -147,7 +147,8 @@ class ParticleSystem : public ScriptBehaviour {
   void ForSelfAndChildren(bool withChildren, F&& f);
   void Restart();
   void Spawn(int count);
-  void EmitOver(float from, float to);  // rate and bursts between two times of a pass
+  // Rate and bursts from one time of a pass to another; the end of a pass belongs to the next pass.
+  void EmitOver(float from, float to, bool passEnds);
   int Capacity() const;
 
   State state_ = State::Stopped;

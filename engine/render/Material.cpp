@@ -52,6 +52,14 @@ Texture* Material::GetTexture(const std::string& name) const {
   auto it = textures_.find(name);
   return it == textures_.end() ? nullptr : it->second.Get();
 }
+Vector2 Material::GetTextureOffset(const std::string& name) const {
+  auto it = textureTransforms_.find(name);
+  return it == textureTransforms_.end() ? Vector2(0, 0) : it->second.offset;
+}
+Vector2 Material::GetTextureScale(const std::string& name) const {
+  auto it = textureTransforms_.find(name);
+  return it == textureTransforms_.end() ? Vector2(1, 1) : it->second.scale;
+}
 bool Material::HasProperty(const std::string& name) const {
   return floats_.count(name) || colors_.count(name) || textures_.count(name);
 }
@@ -59,7 +67,9 @@ bool Material::HasProperty(const std::string& name) const {
 KESTRA_REGISTER_TYPE(Shader, "Shader", "Object") {}
 KESTRA_REGISTER_TYPE(Material, "Material", "Object") {
   type.Methods({"SetFloat", "GetFloat", "SetColor", "GetColor", "SetTexture", "GetTexture", "EnableKeyword",
-                "DisableKeyword", "IsKeywordEnabled", "HasProperty"});
+                "DisableKeyword", "IsKeywordEnabled", "HasProperty", "SetTextureOffset", "GetTextureOffset",
+                "SetTextureScale", "GetTextureScale"});
+  type.Members({"mainTextureOffset", "mainTextureScale"});
 }
 
 }  // namespace engine

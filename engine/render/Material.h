@@ -44,6 +44,16 @@ class Material : public Object {
   void set_color(Color c) { SetColor("_Color", c); }
   Texture* mainTexture() const { return GetTexture("_MainTex"); }
   void set_mainTexture(Texture* t) { SetTexture("_MainTex", t); }
+  // Where a texture property samples: its offset and its scale (tiling) in texture units, (0, 0) and
+  // (1, 1) until set, whether the material has that texture or not.
+  void SetTextureOffset(const std::string& name, Vector2 offset) { TextureTransform(name).offset = offset; }
+  Vector2 GetTextureOffset(const std::string& name) const;
+  void SetTextureScale(const std::string& name, Vector2 scale) { TextureTransform(name).scale = scale; }
+  Vector2 GetTextureScale(const std::string& name) const;
+  Vector2 mainTextureOffset() const { return GetTextureOffset("_MainTex"); }
+  void set_mainTextureOffset(Vector2 v) { SetTextureOffset("_MainTex", v); }
+  Vector2 mainTextureScale() const { return GetTextureScale("_MainTex"); }
+  void set_mainTextureScale(Vector2 v) { SetTextureScale("_MainTex", v); }
   void EnableKeyword(const std::string& k) { keywords_.insert(k); }
   void DisableKeyword(const std::string& k) { keywords_.erase(k); }
   bool IsKeywordEnabled(const std::string& k) const { return keywords_.count(k) > 0; }
@@ -57,6 +67,7 @@ class Material : public Object {
     floats_ = other.floats_;
     colors_ = other.colors_;
     textures_ = other.textures_;
+    textureTransforms_ = other.textureTransforms_;
     keywords_ = other.keywords_;
   }
   // Read by the render record, which copies them without building vectors.
@@ -66,9 +77,15 @@ class Material : public Object {
   const std::set<std::string>& keywordSet() const { return keywords_; }
 
  private:
+  struct TextureST {
+    Vector2 scale{1, 1};
+    Vector2 offset{0, 0};
+  };
+  TextureST& TextureTransform(const std::string& name) { return textureTransforms_[name]; }
   std::map<std::string, float> floats_;
   std::map<std::string, Color> colors_;
   std::map<std::string, Ref<Texture>> textures_;
+  std::map<std::string, TextureST> textureTransforms_;
   std::set<std::string> keywords_;
 };
 

@@ -213,7 +213,7 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
 }  // namespace engine
 
 namespace engine {
-KESTRA_REGISTER_TYPE(Texture, "Texture", "Object") { type.Members({"width", "height"}); }
+KESTRA_REGISTER_TYPE(Texture, "Texture", "Object") { type.Members({"width", "height", "wrapMode"}); }
 KESTRA_REGISTER_TYPE(Texture2D, "Texture2D", "Texture") { type.Methods({"LoadImage", "GetPixel32", "EncodeToPNG"}); }
 KESTRA_REGISTER_TYPE(RenderTexture, "RenderTexture", "Texture") {}
 KESTRA_REGISTER_TYPE(Cubemap, "Cubemap", "Texture") {}

@@ -11,6 +11,8 @@
 namespace engine {
 
 enum class TextureFormat { RGBA32, ARGB32, RGB24 };
+// How coordinates outside 0..1 sample: the texture again, or its edge pixels.
+enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
 
 constexpr int kMaxTextureSide = 16384;
 // The most pixels an image may declare (4096 x 4096, 64 MB decoded): the decoder's memory follows the
@@ -21,6 +23,7 @@ class Texture : public Object {
  public:
   int width() const { return width_; }
   int height() const { return height_; }
+  TextureWrapMode wrapMode = TextureWrapMode::Repeat;
 
  protected:
   int width_ = 0;

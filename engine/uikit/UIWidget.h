@@ -1,11 +1,13 @@
 #pragma once
-// The screen UI toolkit's widgets: the base with its colour and texture, a texture widget and a label.
+// The screen UI toolkit's widgets: the base with its colour and texture, a texture widget, a label and a
+// sprite of an atlas.
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
+#include "engine/uikit/UIAtlas.h"
 
 namespace uikit {
 
@@ -33,6 +35,23 @@ class UILabel : public UIWidget {
   // The dynamic font, when the label uses one.
   engine::Ref<engine::Font> trueTypeFont;
   int fontSize = 16;
+};
+
+// One picture of an atlas, by name. Changing the name changes the picture (flip-book frames are a name per
+// frame); MakePixelPerfect sizes the widget to the picture.
+class UISprite : public UIWidget {
+ public:
+  engine::Ref<UIAtlas> atlas;
+  std::string spriteName;
+  // The widget's size in widget units.
+  int width = 100;
+  int height = 100;
+
+  engine::Texture* mainTexture() const override { return atlas ? atlas->texture() : nullptr; }
+  // The atlas's record of spriteName; null without an atlas or with a name it lacks.
+  const UISpriteData* GetAtlasSprite() const;
+  // The size of the picture as packed, its trimmed padding included; nothing without a picture.
+  void MakePixelPerfect();
 };
 
 }  // namespace uikit
