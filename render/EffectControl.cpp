@@ -34,6 +34,24 @@ engine::AnimationState* DefaultState(engine::Animation& a) {
   return clip ? a.GetState(clip->name()) : nullptr;
 }
 
+// The array, searched the first time, with the speed given to what the search found.
+template <class T>
+const std::vector<engine::Ref<T>>& GatherOnce(std::vector<engine::Ref<T>>& arr, bool& gathered,
+                                              engine::GameObject* root, float speed,
+                                              void (*apply)(const std::vector<engine::Ref<T>>&, float)) {
+  if (!gathered) {
+    arr = Gather<T>(root);
+    gathered = true;
+    apply(arr, speed);
+  }
+  return arr;
+}
+
+void SetParticleSpeed(const EffectControl::ParticleSystems& systems, float speed) {
+  for (auto& r : systems)
+    if (engine::ParticleSystem* p = r.Get()) p->main.simulationSpeed = speed;
+}
+
 void SetAnimatorSpeed(const EffectControl::Animators& animators, float speed) {
   for (auto& r : animators)
     if (engine::Animator* a = r.Get()) a->set_speed(speed);
@@ -59,37 +77,19 @@ void EffectControl::Awake() {
 }
 
 const EffectControl::ParticleSystems& EffectControl::GetParticleSystems() {
-  if (!particlesGathered) {
-    particleSystems = Gather<engine::ParticleSystem>(gameObject());
-    particlesGathered = true;
-    for (auto& r : particleSystems)
-      if (engine::ParticleSystem* p = r.Get()) p->main.simulationSpeed = playbackSpeed;
-  }
-  return particleSystems;
+  return GatherOnce(particleSystems, particlesGathered, gameObject(), playbackSpeed, &SetParticleSpeed);
 }
 
 const EffectControl::Animators& EffectControl::GetAnimators() {
-  if (!animatorsGathered) {
-    animators = Gather<engine::Animator>(gameObject());
-    animatorsGathered = true;
-    SetAnimatorSpeed(animators, playbackSpeed);
-  }
-  return animators;
+  return GatherOnce(animators, animatorsGathered, gameObject(), playbackSpeed, &SetAnimatorSpeed);
 }
 
 const EffectControl::Animations& EffectControl::GetAnimations() {
-  if (!animationsGathered) {
-    animations = Gather<engine::Animation>(gameObject());
-    animationsGathered = true;
-    SetAnimationSpeed(animations, playbackSpeed);
-  }
-  return animations;
+  return GatherOnce(animations, animationsGathered, gameObject(), playbackSpeed, &SetAnimationSpeed);
 }
 
 void EffectControl::ApplySpeed(float speed, bool particles) {
-  if (particles)
-    for (auto& r : GetParticleSystems())
-      if (engine::ParticleSystem* p = r.Get()) p->main.simulationSpeed = speed;
+  if (particles) SetParticleSpeed(GetParticleSystems(), speed);
   SetAnimatorSpeed(GetAnimators(), speed);
   SetAnimationSpeed(GetAnimations(), speed);
 }

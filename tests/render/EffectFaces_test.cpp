@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "EffectWorld.h"
-#include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaState.h"
 #include "support/LuaFixture.h"
+#include "support/ScriptState.h"
 
 namespace {
 
@@ -16,34 +16,21 @@ class EffectFacesTest : public kestra_test::EffectWorld {
   void SetUp() override {
     EffectWorld::SetUp();
     MakeManager({{1002, 3}});
-    refs_ = engine::LuaState::LiveReferenceCount();
-    unbalanced_ = engine::LuaUnbalancedCount();
     reader_ = std::make_unique<engine::LuaFileReader>();
     reader_->AddSearchPath(std::string(KESTRA_TEST_DATA) + "/lua");
-    state_ = std::make_unique<engine::LuaState>();
-    engine::LuaBinder::BindAll(state_->L());
-    state_->Start();
+    lua_ = std::make_unique<kestra_test::ScriptState>();
   }
   void TearDown() override {
-    state_.reset();
+    lua_->Close();
     reader_.reset();
-    EXPECT_EQ(engine::LuaState::LiveReferenceCount(), refs_) << "a function reference outlived its holder";
-    EXPECT_EQ(engine::LuaUnbalancedCount(), unbalanced_);
     EffectWorld::TearDown();
   }
   void Lua(const std::string& code) {
     log_->Clear();
-    EXPECT_TRUE(state_->DoString(code, "=effect_test")) << code;
+    EXPECT_TRUE(lua_->state().DoString(code, "=effect_test")) << code;
   }
   bool RunUntilLua(const std::string& expression) {
-    return RunUntil([&] {
-      lua_State* L = state_->L();
-      luaL_loadstring(L, ("return " + expression).c_str());
-      lua_pcall(L, 0, 1, 0);
-      const bool yes = lua_toboolean(L, -1) != 0;
-      lua_pop(L, 1);
-      return yes;
-    });
+    return RunUntil([&] { return lua_->IsTrue(expression); });
   }
   void NoErrors() {
     for (auto& e : log_->entries())
@@ -51,12 +38,11 @@ class EffectFacesTest : public kestra_test::EffectWorld {
   }
 
   std::unique_ptr<engine::LuaFileReader> reader_;
-  std::unique_ptr<engine::LuaState> state_;
-  int refs_ = 0, unbalanced_ = 0;
+  std::unique_ptr<kestra_test::ScriptState> lua_;
 };
 
 TEST_F(EffectFacesTest, ScriptsPlayAnEffectAndGiveItBackOnFinish) {
-  EXPECT_GE(kestra_test::RunLuaCases(*state_, *log_, "effect_face_test"), 3);
+  EXPECT_GE(kestra_test::RunLuaCases(lua_->state(), *log_, "effect_face_test"), 3);
   Lua("scenario.start()");
   ASSERT_TRUE(RunUntilLua("scenario.done"));
   NoErrors();
