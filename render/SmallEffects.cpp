@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/fx/FxRecords.h"
 #include "engine/fx/ParticleSystem.h"
 
 namespace Kestra {
@@ -150,27 +151,8 @@ void UvAnimator::Update() {
 
 namespace engine {
 
-template <>
-struct FieldTraits<UVScrollCfg> {
-  static bool Read(const Json& j, UVScrollCfg& out, FieldReader& r) {
-    if (!j.is_object()) {
-      r.error = "expected an object, got " + std::string(j.type_name());
-      return false;
-    }
-    if (auto it = j.find("texName"); it != j.end() && !FieldTraits<std::string>::Read(*it, out.texName, r)) {
-      r.error = "\"texName\": " + r.error;
-      return false;
-    }
-    if (auto it = j.find("uvOffset"); it != j.end() && !FieldTraits<Vector2>::Read(*it, out.uvOffset, r)) {
-      r.error = "\"uvOffset\": " + r.error;
-      return false;
-    }
-    return true;
-  }
-  static Json Write(const UVScrollCfg& v, FieldWriter& w) {
-    return Json{{"texName", v.texName}, {"uvOffset", FieldTraits<Vector2>::Write(v.uvOffset, w)}};
-  }
-};
+KESTRA_RECORD_TRAITS(UVScrollCfg)
+KESTRA_RECORD_IO(UVScrollCfg, RecordKey("texName", v.texName), RecordKey("uvOffset", v.uvOffset))
 
 }  // namespace engine
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/SlotList.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -12,9 +13,9 @@ namespace {
 
 // The enabled components. Stepping them runs no outside code (legacy clips raise no events), so the list
 // changes only between passes and a component leaves it by swap-erase.
-std::vector<Animation*>& Enabled() {
-  static std::vector<Animation*> list;
-  return list;
+SlotList<Animation>& Enabled() {
+  static auto* list = new SlotList<Animation>();  // outlives components freed at exit
+  return *list;
 }
 
 }  // namespace
@@ -27,7 +28,7 @@ float AnimationState::normalizedTime() const {
 Animation::Animation() = default;
 
 Animation::~Animation() {
-  if (passSlot_ >= 0) OnDisable();
+  Enabled().Leave(passSlot_);
 }
 
 // States follow the clip lists: a clip's state keeps its speed and time while the clip stays listed.
@@ -149,26 +150,16 @@ void Animation::Step(float deltaTime) {
 
 void Animation::AnimatePass() {
   const float dt = Time::deltaTime();
-  for (Animation* a : Enabled()) a->Step(dt);
+  Enabled().ForEach([dt](Animation* a) { a->Step(dt); });
 }
 
 void Animation::OnEnable() {
-  if (passSlot_ < 0) {
-    passSlot_ = static_cast<int>(Enabled().size());
-    Enabled().push_back(this);
-  }
+  Enabled().Join(this, passSlot_);
   if (playAutomatically) Play();
 }
 
 void Animation::OnDisable() {
-  if (passSlot_ >= 0) {
-    auto& list = Enabled();
-    Animation* last = list.back();
-    list[static_cast<size_t>(passSlot_)] = last;
-    last->passSlot_ = passSlot_;
-    list.pop_back();
-    passSlot_ = -1;
-  }
+  Enabled().Leave(passSlot_);
   Stop();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/SlotList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
@@ -18,12 +19,24 @@ constexpr float kMinDuration = 1e-3f;
 // The most passes of a looping system one frame plays; a longer step (a huge speed) drops the rest.
 constexpr int kMaxPassesPerStep = 64;
 constexpr float kEmitSlack = 1e-3f;
+// Times and rates come from templates and may be any float (a huge number reads as infinity); the
+// arithmetic below holds them within these bounds, where every sum and count stays finite.
+constexpr float kMaxSeconds = 1e6f;
+constexpr float kMaxRate = 1e6f;
+constexpr int kMaxTiles = 4096;
+constexpr int kMaxSheetCycles = 1000000;
+
+// v within lo..hi; NaN reads as lo, an infinity as the bound on its side.
+float Bounded(float v, float lo, float hi) {
+  if (std::isnan(v)) return lo;
+  return std::clamp(v, lo, hi);
+}
 
 // The enabled systems. Nothing a system does while it advances runs outside code, so the list changes only
 // between passes and a system leaves it by swap-erase.
-std::vector<ParticleSystem*>& Enabled() {
-  static std::vector<ParticleSystem*> list;
-  return list;
+SlotList<ParticleSystem>& Enabled() {
+  static auto* list = new SlotList<ParticleSystem>();  // outlives components freed at exit
+  return *list;
 }
 
 }  // namespace
@@ -39,19 +52,19 @@ Mesh* ParticleSystem::ShapeModule::emissionMesh() const {
 }
 
 int ParticleSystem::TextureSheetAnimationModule::FrameAt(float normalizedAge) const {
-  const int columns = std::max(numTilesX, 1);
-  const int frames = animation == ParticleSystemAnimationType::SingleRow ? columns : columns * std::max(numTilesY, 1);
-  const float t = std::clamp(normalizedAge, 0.0f, 1.0f) * static_cast<float>(std::max(cycleCount, 1));
-  int frame = static_cast<int>(std::floor(t * static_cast<float>(frames))) % frames;
-  if (animation == ParticleSystemAnimationType::SingleRow)
-    frame += std::clamp(rowIndex, 0, std::max(numTilesY, 1) - 1) * columns;
+  const int columns = std::clamp(numTilesX, 1, kMaxTiles);
+  const int rows = std::clamp(numTilesY, 1, kMaxTiles);
+  const int frames = animation == ParticleSystemAnimationType::SingleRow ? columns : columns * rows;
+  const double t = static_cast<double>(Bounded(normalizedAge, 0, 1)) * std::clamp(cycleCount, 1, kMaxSheetCycles);
+  int frame = static_cast<int>(static_cast<long long>(std::floor(t * frames)) % frames);
+  if (animation == ParticleSystemAnimationType::SingleRow) frame += std::clamp(rowIndex, 0, rows - 1) * columns;
   return frame;
 }
 
 ParticleSystem::ParticleSystem() = default;
 
 ParticleSystem::~ParticleSystem() {
-  if (passSlot_ >= 0) OnDisable();
+  Enabled().Leave(passSlot_);
 }
 
 ParticleSystemRenderer* ParticleSystem::renderer() const {
@@ -71,7 +84,7 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) {
 void ParticleSystem::Restart() {
   state_ = State::Playing;
   emitting_ = true;
-  delayLeft_ = std::max(main.startDelay, 0.0f);
+  delayLeft_ = Bounded(main.startDelay, 0, kMaxSeconds);
   time_ = 0;
   emittedTo_ = -1;
   rateCarry_ = 0;
@@ -119,17 +132,19 @@ int ParticleSystem::Capacity() const { return std::clamp(main.maxParticles, 0, k
 void ParticleSystem::Emit(int count) { Spawn(count); }
 
 void ParticleSystem::Spawn(int count) {
-  if (count <= 0 || !(main.startLifetime > 0)) return;
+  const float lifetime = Bounded(main.startLifetime, 0, kMaxSeconds);
+  if (count <= 0 || lifetime <= 0) return;
   const int room = Capacity() - particleCount();
-  for (int i = 0; i < std::min(count, room); ++i) particles_.push_back({0, main.startLifetime});
+  for (int i = 0; i < std::min(count, room); ++i) particles_.push_back({0, lifetime});
 }
 
 void ParticleSystem::EmitOver(float from, float to, bool passEnds) {
   emittedTo_ = to;
   if (!emission.enabled) return;
   const float begin = std::max(from, 0.0f);
-  if (emission.rateOverTime > 0 && to > begin) {
-    rateCarry_ += emission.rateOverTime * (to - begin);
+  const float rate = Bounded(emission.rateOverTime, 0, kMaxRate);
+  if (rate > 0 && to > begin) {
+    rateCarry_ += rate * (to - begin);
     // A step whose share of the rate comes out a hair under a whole particle (frame times in float) still
     // emits it.
     const float whole = std::floor(rateCarry_ + kEmitSlack);
@@ -139,13 +154,14 @@ void ParticleSystem::EmitOver(float from, float to, bool passEnds) {
   // Bursts whose time lies in (from, to], or (from, to) when the pass ends at to; a pass starts at from -1,
   // so those at time 0 fire with its first step.
   for (const ParticleSystemBurst& b : emission.bursts) {
-    const float interval = std::max(b.repeatInterval, kMinDuration);
-    const int cycles = b.cycleCount <= 0 ? kMaxParticlesLimit : b.cycleCount;
-    if (b.time > to) continue;
+    const float interval = Bounded(b.repeatInterval, kMinDuration, kMaxSeconds);
+    const float first = Bounded(b.time, 0, kMaxSeconds);
+    const long long cycles = b.cycleCount <= 0 ? kMaxParticlesLimit : b.cycleCount;
+    if (first > to) continue;
     // The first repeat after from, then on while they fall before to.
-    int k = from < b.time ? 0 : static_cast<int>(std::floor((from - b.time) / interval)) + 1;
+    long long k = from < first ? 0 : static_cast<long long>(std::floor((from - first) / interval)) + 1;
     for (; k < cycles; ++k) {
-      const float at = b.time + static_cast<float>(k) * interval;
+      const float at = first + static_cast<float>(k) * interval;
       if (at > to || (passEnds && at >= to)) break;
       if (at > from) Spawn(b.count);
     }
@@ -154,7 +170,7 @@ void ParticleSystem::EmitOver(float from, float to, bool passEnds) {
 
 void ParticleSystem::Advance(float deltaTime) {
   if (state_ != State::Playing) return;
-  const float dt = deltaTime > 0 ? deltaTime : 0;
+  const float dt = Bounded(deltaTime, 0, kMaxSeconds);
   // Particles age before this step's are born, so a new particle starts at age 0.
   for (Particle& p : particles_) p.age += dt;
   particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
@@ -166,7 +182,7 @@ void ParticleSystem::Advance(float deltaTime) {
     delayLeft_ -= used;
     left -= used;
   }
-  const float duration = std::max(main.duration, kMinDuration);
+  const float duration = Bounded(main.duration, kMinDuration, kMaxSeconds);
   for (int pass = 0; emitting_ && delayLeft_ <= 0 && pass < kMaxPassesPerStep; ++pass) {
     const float end = time_ + left;
     if (end < duration) {
@@ -193,27 +209,17 @@ void ParticleSystem::Advance(float deltaTime) {
 void ParticleSystem::SimulatePass() {
   const float dt = Time::deltaTime();
   // Systems do not enable or disable one another while they advance, so the list holds still.
-  for (ParticleSystem* ps : Enabled()) ps->Advance(dt * ps->main.simulationSpeed);
+  Enabled().ForEach([dt](ParticleSystem* ps) { ps->Advance(dt * ps->main.simulationSpeed); });
 }
 
 void ParticleSystem::OnEnable() {
-  if (passSlot_ < 0) {
-    passSlot_ = static_cast<int>(Enabled().size());
-    Enabled().push_back(this);
-  }
+  Enabled().Join(this, passSlot_);
   if (main.playOnAwake && state_ == State::Stopped) Restart();
 }
 
 // An object that goes inactive takes its particles with it; it plays afresh when it comes back.
 void ParticleSystem::OnDisable() {
-  if (passSlot_ >= 0) {
-    auto& list = Enabled();
-    ParticleSystem* last = list.back();
-    list[static_cast<size_t>(passSlot_)] = last;
-    last->passSlot_ = passSlot_;
-    list.pop_back();
-    passSlot_ = -1;
-  }
+  Enabled().Leave(passSlot_);
   particles_.clear();
   state_ = State::Stopped;
   emitting_ = false;

@@ -50,12 +50,6 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kEngineClasses + 1) {
       .Field("depth", &UIWidget::depth)
       .Property("mainTexture", &MainTexture, &SetMainTexture);
   LuaClass<UITexture>(L, "UITexture").Base<UIWidget>();
-  LuaClass<UISprite>(L, "UISprite")
-      .Base<UIWidget>()
-      .Field("spriteName", &UISprite::spriteName)
-      .Field("width", &UISprite::width)
-      .Field("height", &UISprite::height)
-      .Method("MakePixelPerfect", &UISprite::MakePixelPerfect);
   LuaClass<UILabel>(L, "UILabel")
       .Base<UIWidget>()
       .Field("text", &UILabel::text)

@@ -2,6 +2,9 @@
 // emitting letting the particles run out, pause and resume, simulation speed and children.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/fx/FxRecords.h"
@@ -231,6 +234,30 @@ TEST_F(ParticleSystemTest, AnObjectGoingInactiveStopsAndClearsAndPlaysOnAwakeWhe
   go->SetActive(false);
   go->SetActive(true);
   EXPECT_TRUE(ps->isStopped());
+}
+
+// Templates may hold any number (a huge one reads as infinity): the system stays within its limits.
+TEST_F(ParticleSystemTest, ValuesOutOfRangeKeepTheSystemWithinItsLimits) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (float v : {inf, -inf, nan, 1e30f, -1e30f, 0.0f}) {
+    SCOPED_TRACE(v);
+    ParticleSystem* ps = Make(v, true, v, v);
+    ps->main.startDelay = v;
+    ps->main.simulationSpeed = v;
+    ps->emission.bursts.push_back({v, 5, 0, v});
+    ps->emission.bursts.push_back({-v, 5, -1, -v});
+    ps->textureSheetAnimation.numTilesX = 1 << 30;
+    ps->textureSheetAnimation.numTilesY = 1 << 30;
+    ps->textureSheetAnimation.cycleCount = 1 << 30;
+    ps->Play();
+    Frames(3);
+    ps->Advance(v);
+    ps->Advance(1e30f);
+    EXPECT_LE(ps->particleCount(), ps->main.maxParticles);
+    EXPECT_GE(ps->textureSheetAnimation.FrameAt(v), 0);
+    engine::Object::DestroyImmediate(ps->gameObject());
+  }
 }
 
 TEST_F(ParticleSystemTest, ShapeMeshFollowsTheShapeType) {
