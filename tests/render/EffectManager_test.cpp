@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "EffectWorld.h"
+#include "assets/AssetManager.h"
+#include "engine/scene/SceneData.h"
+#include "render/EffectAttacher.h"
 #include "render/EffectControl.h"
 
 namespace {
@@ -167,6 +170,41 @@ TEST_F(EffectManagerTest, ASecondManagerLeavesTheGlobalLevelAlone) {
   EXPECT_EQ(EffectManager::Singleton(), first) << "the refused one does not clear the registration";
   engine::Object::DestroyImmediate(first->gameObject());
   EXPECT_EQ(EffectManager::Singleton(), nullptr);
+}
+
+// The manager and an attacher as a scene or template sets them: the tables, the level, the slots with a
+// parent inside the template.
+TEST_F(EffectManagerTest, TemplatesCarryTheTablesAndTheSlots) {
+  engine::Object* managerTpl = Kestra::AssetManager::LoadObjectSync("effects/setup", "Manager");
+  ASSERT_NE(managerTpl, nullptr);
+  engine::GameObject* managerObj = engine::Instantiate(dynamic_cast<engine::GameObject*>(managerTpl));
+  auto* m = managerObj->GetComponent<EffectManager>();
+  ASSERT_EQ(EffectManager::Singleton(), m);
+  EXPECT_EQ(EffectLevelFilter::Level, Level::Middle);
+  EXPECT_EQ(m->getEffWidget(1001), 0);
+  EXPECT_EQ(m->getEffWidget(1002), 3);
+  EXPECT_EQ(m->getEffWidget(1500), 7);
+  EXPECT_EQ(m->getEffWidget(2001), 2);
+  EXPECT_EQ(m->GetMaxWidget(), 7);
+
+  engine::Object* holderTpl = Kestra::AssetManager::LoadObjectSync("effects/setup", "Holder");
+  ASSERT_NE(holderTpl, nullptr);
+  engine::GameObject* holder = engine::Instantiate(dynamic_cast<engine::GameObject*>(holderTpl));
+  auto* a = holder->GetComponent<Velk::EffectAttacher>();
+  ASSERT_EQ(a->m_Data.size(), 2u);
+  engine::Transform* hand = holder->transform()->Find("Body/Hand");
+  EXPECT_EQ(a->m_Data[0]->parent.Get(), hand) << "the copy's own transform";
+  EXPECT_EQ(a->m_Data[0]->offset, engine::Vector3(0, 1, 0));
+  EXPECT_FALSE(a->m_Data[1]->visible);
+  EXPECT_FALSE(a->m_Data[1]->defaultVisble);
+  EXPECT_TRUE(a->m_Data[0]->defaultVisble);
+  EXPECT_EQ(a->FixedLevel(), Level::Middle);
+  ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(a->m_Data[0]->obj); }));
+  engine::GameObject* eff = a->m_Data[0]->obj.Get();
+  EXPECT_EQ(eff->transform()->parent(), hand);
+  EXPECT_EQ(eff->layer(), 9);
+  EXPECT_EQ(eff->GetComponent<EffectLevelFilter>()->FixedLevel(), Level::Middle);
+  EXPECT_FALSE(a->m_Data[1]->obj);
 }
 
 TEST_F(EffectManagerTest, TheScriptFunctionsWithoutAManagerLogAndDoNothing) {
