@@ -24,6 +24,7 @@
 #include "engine/core/GameObject.h"
 
 #include "AllocationHooks.h"
+#include "PackageWorld.h"
 
 namespace {
 
@@ -32,56 +33,11 @@ constexpr int kSyncLoads = 10000;
 constexpr int kQueuedLoads = 1000;
 
 // An engine with the scheduler, a package built from the test content, and the asset manager booted on it.
-class World {
+class World : public kestra_bench::PackageWorld {
  public:
-  World() {
-    root_ = fs::temp_directory_path() / ("kestra-asset-bench-" + std::to_string(::getpid()));
-    fs::create_directories(root_ / "persistent");
-    engine::Debug::SetConsoleOutput(false);
-    engine::BundleBuildOptions o;
-    o.buildFile = std::string(KESTRA_SOURCE_DIR) + "/tests/data/assetmgr/build.json";
-    o.outputDir = (root_ / "out").string();
-    o.packageDir = (root_ / "package").string();
-    o.fileInfo = [](const std::vector<engine::BuiltBundle>& bundles) {
-      std::vector<Kestra::BundleFileInfo::Data> records;
-      for (auto& b : bundles) records.push_back({b.name, static_cast<int32_t>(b.size), b.md5});
-      return Kestra::BundleFileInfoFormat::Write(records);
-    };
-    ok_ = engine::BuildBundles(o).ok;
-    engine::EngineOptions options;
-    options.app.persistentDataPath = (root_ / "persistent").string();
-    options.app.streamingAssetsPath = o.packageDir;
-    options.app.dataPath = o.packageDir;
-    options.app.temporaryCachePath = (root_ / "tmp").string();
-    engine_ = std::make_unique<engine::Engine>(options);
-    Kestra::Scheduler::CreateAtStart();
-    Kestra::StreamingAssets::Reset();
-    Kestra::AssetManager::Reset();
-    auto disposed = Kestra::AssetManager::Dispose();
-    Until([&] { return !disposed->keepWaiting(); });
-    auto manifest = Kestra::AssetManager::LoadLocalManifest("AssetBundle");
-    ok_ = ok_ && manifest && Until([&] { return !manifest->keepWaiting(); }) && manifest->Error().empty();
-    Kestra::AssetManager::LoadLocalBundleFileInfo();
+  World() : PackageWorld("tests/data/assetmgr/build.json", "asset") {
     ok_ = ok_ && !Kestra::AssetManager::GetBundleMd5("chars/hero").empty();
   }
-  ~World() {
-    Kestra::AssetManager::Reset();
-    Kestra::StreamingAssets::Reset();
-    engine_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  bool ok() const { return ok_; }
-  template <class F>
-  bool Until(F done, int frames = 10000) {
-    for (int i = 0; i < frames && !done(); ++i) engine_->Step();
-    return done();
-  }
-
- private:
-  fs::path root_;
-  std::unique_ptr<engine::Engine> engine_;
-  bool ok_ = false;
 };
 
 double Since(std::chrono::steady_clock::time_point t) {

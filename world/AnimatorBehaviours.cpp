@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/RecordFields.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -87,9 +87,9 @@ void AnimatorSynchronizer::Update() {
 }  // namespace Kestra
 
 namespace engine {
-using record::Key;
-using record::ReadRecord;
-using record::WriteRecord;
+using engine::record::Key;
+using engine::record::ReadRecord;
+using engine::record::WriteRecord;
 
 bool FieldTraits<Kestra::AnimatorAction>::Read(const Json& j, Kestra::AnimatorAction& out, FieldReader& r) {
   return ReadRecord(j, r, Key("eventName", out.eventName), Key("eventParam", out.eventParam));

@@ -1,6 +1,7 @@
 #pragma once
-// Reading and writing small records as JSON objects of named fields, each through its own field traits:
-// FieldTraits<Rec>::Read can be ReadRecord(j, r, Key("a", out.a), Key("b", out.b)).
+// Serialised plain records (a struct stored as one JSON object, key by key) for FieldTraits of such types:
+//   return ReadRecord(j, r, Key("start", out.start), Key("end", out.end));
+// A key that is missing keeps its value; a key of the wrong kind fails the read with the key named.
 #include <string>
 #include <utility>
 
@@ -8,7 +9,6 @@
 
 namespace engine::record {
 
-// The keys of a record that are there; the others keep their values.
 template <class V>
 bool ReadKey(const Json& j, FieldReader& r, const char* key, V& out) {
   if (!j.contains(key)) return true;

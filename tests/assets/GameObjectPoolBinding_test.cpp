@@ -4,6 +4,7 @@
 #include "PoolWorld.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaState.h"
+#include "support/ScriptState.h"
 
 namespace {
 
@@ -12,38 +13,24 @@ class GameObjectPoolLuaThreads : public kestra_test::PoolWorld {
   void SetUp() override {
     PoolWorld::SetUp();
     pool_ = MakePool();
-    refs_ = engine::LuaState::LiveReferenceCount();
-    unbalanced_ = engine::LuaUnbalancedCount();
-    state_ = std::make_unique<engine::LuaState>();
-    engine::LuaBinder::BindAll(state_->L());
-    state_->Start();
+    lua_ = std::make_unique<kestra_test::ScriptState>();
   }
   void TearDown() override {
-    state_.reset();
-    EXPECT_EQ(engine::LuaState::LiveReferenceCount(), refs_) << "a function reference outlived its holder";
-    EXPECT_EQ(engine::LuaUnbalancedCount(), unbalanced_);
+    lua_->Close();
     PoolWorld::TearDown();
   }
   void Lua(const std::string& code) {
     log_->Clear();
-    EXPECT_TRUE(state_->DoString(code, "=pool_test")) << code;
+    EXPECT_TRUE(lua_->state().DoString(code, "=pool_test")) << code;
     for (auto& e : log_->entries())
       if (e.type == engine::LogType::Error || e.type == engine::LogType::Exception) ADD_FAILURE() << e.message;
   }
   bool RunUntilLua(const std::string& expression) {
-    return RunUntil([&] {
-      lua_State* L = state_->L();
-      luaL_loadstring(L, ("return " + expression).c_str());
-      lua_pcall(L, 0, 1, 0);
-      const bool yes = lua_toboolean(L, -1) != 0;
-      lua_pop(L, 1);
-      return yes;
-    });
+    return RunUntil([&] { return lua_->IsTrue(expression); });
   }
 
   Velk::GameObjectPool* pool_ = nullptr;
-  std::unique_ptr<engine::LuaState> state_;
-  int refs_ = 0, unbalanced_ = 0;
+  std::unique_ptr<kestra_test::ScriptState> lua_;
 };
 
 // By path, by bundle and asset name, by identity: registration callbacks, asynchronous and synchronous gets,
