@@ -204,6 +204,10 @@ TEST_F(GameAudioBundleThreads, EffectsByIdentityLoadPlayAndFree) {
   }));
   auto* hit = dynamic_cast<AudioItem*>(Kestra::ScriptablePool::Instance().Find(AssetID("audio/sfx", "Hit"))->GetObject());
   ASSERT_NE(hit, nullptr);
+  ASSERT_EQ(hit->subItems.size(), 1u);
+  EXPECT_FLOAT_EQ(hit->subItems[0].pitch, 1.5f) << "read from the asset";
+  EXPECT_FLOAT_EQ(hit->subItems[0].volume, 1) << "a field left out keeps its default";
+  EXPECT_EQ(hit->maxCount, 4);
   EXPECT_GE(hit->lastPlayTime, 0) << "it was started";
   Frames(2);
   EXPECT_EQ(framework->SourcePool()->FreeCount(), 1u) << "one source taken and given back";
