@@ -6,6 +6,7 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)  # the render module's dynamic fonts only
+pkg_check_modules(SPEEX REQUIRED IMPORTED_TARGET speex)  # the voice messages' codec (audio/)
 find_package(BZip2 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(nlohmann_json REQUIRED)
@@ -35,6 +36,7 @@ add_library(kestra_thirdparty INTERFACE)
 add_library(kestra::thirdparty ALIAS kestra_thirdparty)
 target_link_libraries(kestra_thirdparty INTERFACE kestra_base kestra_lua_libs kestra_curl
   PkgConfig::LIBZIP BZip2::BZip2 ZLIB::ZLIB)
+target_link_libraries(kestra_thirdparty INTERFACE PkgConfig::SPEEX)
 # Standalone Asio fences its handler calls with std::atomic_thread_fence, which g++ flags under
 # ThreadSanitizer; the handlers' data is guarded by mutexes, so the warning is not an error there.
 if(KESTRA_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

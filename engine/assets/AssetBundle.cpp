@@ -162,7 +162,8 @@ const TypeInfo* KindType(AssetKind k) {
     case AssetKind::NavMesh: return nullptr;
     case AssetKind::AnimatorController:
     case AssetKind::AnimationClip:
-    case AssetKind::Atlas: break;
+    case AssetKind::Atlas:
+    case AssetKind::AudioClip: break;
   }
   const std::string* name = DataAssetTypeName(k);
   return name ? r.Find(*name) : nullptr;
@@ -543,6 +544,11 @@ Object* AssetBundle::Build(const BundleEntry& e, std::string& error) {
     auto f = std::make_unique<Font>();
     if (!f->LoadFromMemory(std::move(bytes), &error)) return nullptr;
     return keep(std::move(f));
+  }
+  if (BinaryAssetLoader loader = FindBinaryAssetLoader(e.kind)) {
+    std::unique_ptr<Object> made = loader(bytes, error);
+    if (!made) return nullptr;
+    return keep(std::move(made));
   }
   const std::string text(bytes.begin(), bytes.end());
   if (e.kind == AssetKind::Template) {

@@ -190,6 +190,7 @@ namespace {
 struct DataAssetKind {
   DataAssetBuilder builder;
   std::string typeName;
+  BinaryAssetLoader loader = nullptr;
 };
 std::map<AssetKind, DataAssetKind>& DataAssetKinds() {
   static std::map<AssetKind, DataAssetKind> kinds;
@@ -204,6 +205,15 @@ void RegisterDataAssetBuilder(AssetKind kind, DataAssetBuilder builder, std::str
 DataAssetBuilder FindDataAssetBuilder(AssetKind kind) {
   auto it = DataAssetKinds().find(kind);
   return it == DataAssetKinds().end() ? nullptr : it->second.builder;
+}
+
+void RegisterBinaryAssetLoader(AssetKind kind, BinaryAssetLoader loader, std::string typeName) {
+  DataAssetKinds()[kind] = {nullptr, std::move(typeName), loader};
+}
+
+BinaryAssetLoader FindBinaryAssetLoader(AssetKind kind) {
+  auto it = DataAssetKinds().find(kind);
+  return it == DataAssetKinds().end() ? nullptr : it->second.loader;
 }
 
 const std::string* DataAssetTypeName(AssetKind kind) {

@@ -98,6 +98,11 @@ struct DataAssetBuild {
 using DataAssetBuilder = std::unique_ptr<Object> (*)(DataAssetBuild& build);
 // typeName: the registered type that every asset of the kind is or derives from.
 void RegisterDataAssetBuilder(AssetKind kind, DataAssetBuilder builder, std::string typeName);
+// Assets that another engine module reads from their file's bytes (audio clips from WAV files): null with the
+// reason in error for bytes it refuses. The bundle builder checks files of the kind with the same loader.
+using BinaryAssetLoader = std::unique_ptr<Object> (*)(const std::vector<uint8_t>& bytes, std::string& error);
+void RegisterBinaryAssetLoader(AssetKind kind, BinaryAssetLoader loader, std::string typeName);
+BinaryAssetLoader FindBinaryAssetLoader(AssetKind kind);
 // The builder of a kind and its type name; null when no module registered one.
 DataAssetBuilder FindDataAssetBuilder(AssetKind kind);
 const std::string* DataAssetTypeName(AssetKind kind);

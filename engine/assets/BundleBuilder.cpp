@@ -152,6 +152,14 @@ bool CheckContent(const FileEntry& entry, const std::vector<uint8_t>& bytes, std
       Font f;
       return f.LoadFromMemory(bytes, &err);
     }
+    case AssetKind::AudioClip: {
+      BinaryAssetLoader loader = FindBinaryAssetLoader(entry.kind);
+      if (!loader) {
+        err = "no loader for audio clips is linked";
+        return false;
+      }
+      return loader(bytes, err) != nullptr;
+    }
     default: {
       Json j;
       if (!ParseJsonText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, j) || !j.is_object()) {
@@ -243,7 +251,7 @@ AssetKind KindForFile(const std::string& path) {
            {".controller.json", AssetKind::AnimatorController},
            {".overridecontroller.json", AssetKind::AnimatorController},
            {".anim.json", AssetKind::AnimationClip},  {".ttf", AssetKind::Font},
-           {".atlas.json", AssetKind::Atlas}})
+           {".atlas.json", AssetKind::Atlas},          {".wav", AssetKind::AudioClip}})
     if (EndsWith(p, ext)) return kind;
   return AssetKind::Text;
 }

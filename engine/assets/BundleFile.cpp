@@ -19,6 +19,7 @@ constexpr struct {
     {AssetKind::AnimationClip, "clip"}, {AssetKind::NavMesh, "navmesh"},
     {AssetKind::Font, "font"},
     {AssetKind::Atlas, "atlas"},
+    {AssetKind::AudioClip, "audio"},
 };
 
 class Cursor {

@@ -26,6 +26,7 @@ enum class AssetKind : uint8_t {
   NavMesh = 12,  // the navigation data of a scene of the same bundle, written by the builder
   Font = 13,     // a TrueType/OpenType file, drawn as a dynamic font
   Atlas = 14,    // a texture atlas's sprite records; its packed texture is an entry beside it
+  AudioClip = 15,  // a 16-bit PCM WAV file, read by the audio module
 };
 const char* AssetKindName(AssetKind kind);
 // "text", "template", ... as in build files; false for an unknown name.

@@ -18,7 +18,7 @@ namespace {
 
 bool IsDocument(AssetKind k) {
   return k != AssetKind::Text && k != AssetKind::Texture && k != AssetKind::Manifest && k != AssetKind::NavMesh &&
-         k != AssetKind::Font;
+         k != AssetKind::Font && k != AssetKind::AudioClip;
 }
 
 bool IsScript(const ContentFile& f) {

@@ -1,12 +1,23 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/assets/Assets.h"
+#include "engine/assets/BundleFile.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/Debug.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
+namespace {
+std::unique_ptr<Object> LoadClip(const std::vector<uint8_t>& bytes, std::string& error) {
+  auto clip = std::make_unique<AudioClip>();
+  if (!clip->LoadWav(bytes.data(), bytes.size(), &error)) return nullptr;
+  return clip;
+}
+}  // namespace
+
 KESTRA_REGISTER_TYPE(AudioClip, "AudioClip", "") {
+  RegisterBinaryAssetLoader(AssetKind::AudioClip, &LoadClip, "AudioClip");
   type.Methods({"GetData", "SetData", "Create"});
   type.Members({"samples", "channels", "frequency", "length"});
 }

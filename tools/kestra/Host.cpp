@@ -15,6 +15,7 @@
 #include "RunAccount.h"
 #include "core/Logging.h"
 #include "core/Scheduler.h"
+#include "engine/audio/Microphone.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -39,7 +40,7 @@ bool LoadInputScript(const std::string& path, InputScript& out, std::string& err
 
 const char* Usage() {
   return "usage: kestra (--package DIR --persistent DIR | --content DIR [--persistent DIR])\n"
-         "              [--frames N | --seconds S] [--fps F] [--input FILE]\n"
+         "              [--frames N | --seconds S] [--fps F] [--input FILE] [--microphone FILE.wav]\n"
          "              [--game-server HOST:PORT] [--bundle-server URL] [--render-record FILE] [--quiet] [--help]";
 }
 
@@ -56,6 +57,8 @@ const char* Help() {
          "  --seconds S              stops after S seconds (default: no limit)\n"
          "  --fps F                  frames per second (default: 60)\n"
          "  --input FILE             an input script, one event a line (default: none)\n"
+         "  --microphone FILE.wav    a 16-bit PCM WAV file that the microphone hears from the start of each\n"
+         "                           recording (default: no microphone)\n"
          "  --game-server HOST:PORT  the scripts' setting \"gameServer\" (default: empty)\n"
          "  --bundle-server URL      the scripts' setting \"bundleServer\" (default: empty)\n"
          "  --render-record FILE     writes what each frame's cameras would draw to FILE, one JSON line a frame\n"
@@ -85,6 +88,8 @@ bool ParseArgs(const std::vector<std::string>& args, Options& out, std::string& 
       if (!value(out.persistent)) return false;
     } else if (a == "--input") {
       if (!value(out.inputFile)) return false;
+    } else if (a == "--microphone") {
+      if (!value(out.microphoneFile)) return false;
     } else if (a == "--game-server") {
       if (!value(out.gameServer)) return false;
     } else if (a == "--bundle-server") {
@@ -200,6 +205,10 @@ int Run(const Options& options) {
   if (!options.inputFile.empty()) {
     std::string err;
     if (!LoadInputScript(options.inputFile, script, err)) return HostError(err);
+  }
+  if (!options.microphoneFile.empty()) {
+    std::string err;
+    if (!engine::Microphone::SetInputFile(options.microphoneFile, &err)) return HostError("--microphone: " + err);
   }
   std::unique_ptr<LogFileSink> logFile;
   if (options.quiet) {

@@ -12,6 +12,7 @@ struct Options {
   double seconds = -1;    // -1: no time limit
   double fps = 60;
   std::string inputFile;
+  std::string microphoneFile;  // a WAV file that the microphone records from
   std::string gameServer;    // "HOST:PORT", handed to the scripts as the setting "gameServer"
   std::string bundleServer;  // a URL, handed to the scripts as the setting "bundleServer"
   bool quiet = false;        // the engine log goes to PERSISTENT/kestra.log instead of stderr
