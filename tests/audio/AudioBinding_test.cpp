@@ -53,7 +53,7 @@ class AudioFaceTest : public kestra_test::LuaTest {
 };
 
 TEST_F(AudioFaceTest, LuaCasesDriveBothManagers) {
-  EXPECT_EQ(RunCases("audio_face_test", [&](const std::string&) { Frames(1); }), 4);
+  EXPECT_EQ(RunCases("audio_face_test", [&](const std::string&) { Frames(1); }), 5);
 }
 
 }  // namespace

@@ -164,6 +164,8 @@ TEST_F(GameAudioBundleThreads, TheLatestMusicRequestWins) {
   ASSERT_TRUE(LoadsDone());
   ASSERT_NE(manager_->BgPlayer(), nullptr);
   EXPECT_EQ(manager_->BgPlayer()->ToString(), "Battle");
+  EXPECT_TRUE(manager_->BgPlayer()->IsPlaying()) << "its clip loops";
+  EXPECT_EQ(Kestra::AudioManager::Instance()->ActivePlayerCount(), 1u) << "the stale load started nothing";
   EXPECT_FALSE(log_->Contains("load index error"));
 
   manager_->PlayBg(AssetID("audio/music/town", "Town"));
@@ -171,6 +173,7 @@ TEST_F(GameAudioBundleThreads, TheLatestMusicRequestWins) {
   manager_->PlayBg(AssetID("audio/music/town", "Town"));
   ASSERT_TRUE(LoadsDone());
   EXPECT_EQ(manager_->BgPlayer()->ToString(), "Town");
+  EXPECT_TRUE(manager_->BgPlayer()->IsPlaying());
   EXPECT_EQ(log_->Count("load index error!!in audiomanager====audio/music/town: Town"), 1);
   EXPECT_EQ(log_->Count("load index error!!in audiomanager====audio/music/battle: Battle"), 1);
 }

@@ -1,5 +1,5 @@
 -- The audio managers as scripts see them. The fixture gives two audio items, `audio_blip` and `audio_gong`,
--- each of one variant (weight 2, a 10 s clip "blip", a fade-out of 0.5 s) with an item delay of 0.25 s, and
+-- each of one variant (weight 2, a 10 s clip, a fade-out of 0.5 s) with an item delay of 0.25 s, and
 -- places the game audio manager in the scene.
 local Framework = Kestra.AudioManager
 local Game = Velk.AudioManager
@@ -9,7 +9,7 @@ local T = {}
 function T.items_and_framework_players()
   assert(audio_blip.Delay == 0.25)
   local sub = audio_blip:GetSubItem(0)
-  assert(sub.Weight == 2 and sub:GetFadeOutTime() == 0.5 and sub:GetFadeInTime() == 0)
+  assert(sub.Weight == 2 and sub.Clip.length == 10 and sub:GetFadeOutTime() == 0.5)
   assert(sub:GetVolume() == 1 and sub:GetPitch() == 1)
   assert(expect_logged("no variant 3") == 0)
   assert(audio_blip:GetSubItem(3).Weight == 0, "a default variant outside the list")
@@ -25,6 +25,16 @@ function T.items_and_framework_players()
   assert(Framework.InstanceExisted and Framework.Instance ~= nil)
   p:Stop()
   assert(p.IsPlaying, "fading out")
+end
+
+function T.setup_prepares_a_source_for_a_variant()
+  local go = GameObject.New("speaker")
+  go.transform.position = Vector3.New(4, 5, 6)
+  local source = go:AddComponent("AudioSource")
+  audio_gong:SetupAudioSource(source, audio_gong:GetSubItem(0))
+  assert(source.clip.length == 10 and source.volume == 1 and source.pitch == 1 and source.time == 0)
+  assert(go.transform.position.x == 0, "at the world origin")
+  Object.DestroyImmediate(go)
 end
 
 function T.a_missing_item_plays_nothing()
