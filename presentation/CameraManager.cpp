@@ -52,10 +52,9 @@ void Unlist(std::vector<T*>& list, T* t) {
   if (auto it = std::find(list.begin(), list.end(), t); it != list.end()) list.erase(it);
 }
 
-int SceneTouchMask() {
-  static const int mask = Layers::GetMask(std::vector<std::string>{"ColliderScene", "ColliderRole", "QualityRole"});
-  return mask;
-}
+// The scene's collider and role layers, by the numbers the layer table gives them (a scene without layer
+// names still gets them).
+int SceneTouchMask() { return (1 << Layers::ColliderScene) | (1 << Layers::ColliderRole) | (1 << Layers::QualityRole); }
 }  // namespace
 
 // ---- records ----
@@ -243,6 +242,9 @@ void TouchVirtualCamera::Destory() { FreeAll(cache()); }
 void TouchVirtualCamera::destory() {
   TouchEventBase::destory();
   Unlist(cm_list(), this);
+  // Pinch fingers released without a drag become scene touches and never see OnTouchUp: the last camera
+  // finger gone forgets the pinch all the same, so that the next pinch starts from 0.
+  if (cm_list().empty()) oldDistance = 0;
   cache().push_back(this);
 }
 void TouchVirtualCamera::OnTouchDown(MouseOrTouch&) { SceneDown(); }

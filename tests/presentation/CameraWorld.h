@@ -62,7 +62,7 @@ class CameraWorld : public kestra_test::LuaTest {
     auto* wall = engine::GameObject::Create("Wall");
     wall->set_layer(13);
     auto* box = wall->AddComponent<engine::BoxCollider>();
-    box->set_size({100, 100, 1});
+    box->set_size({100, 10, 1});
     box->set_center({0, 0, 5.5f});
     engine::GameObject::Create("SceneData")->AddComponent<Velk::SceneDataHolder>();
 
@@ -78,10 +78,12 @@ class CameraWorld : public kestra_test::LuaTest {
     manager_->m_NoiseProfile = engine::Ref<engine::NoiseProfile>(profile_.get());
 
     Run(R"(
-      events, touchBase = {}, 0
+      events, kinds, touchBase = {}, {}, 0
       local function record(kind)
         return function(p)
-          events[#events + 1] = string.format("%s %d %.1f %.1f %.1f", kind, Time.frameCount - touchBase, p.x, p.y, p.z)
+          local frame = Time.frameCount - touchBase
+          events[#events + 1] = string.format("%s %d %.1f %.1f %.1f", kind, frame, p.x, p.y, p.z)
+          kinds[#kinds + 1] = kind .. " " .. frame
         end
       end
       CameraManagerToLua.RegisterSceneTouchEvent(record("up"), record("down"), record("move"))
@@ -104,16 +106,18 @@ class CameraWorld : public kestra_test::LuaTest {
   }
 
   // Plays the fingers over frames frames (each finger is fed in the frames it lists); returns the scripts'
-  // events, one a line, with frames counted from the start of the play.
-  std::string Play(const std::vector<Finger>& fingers, int frames, const std::function<void(int)>& afterFrame = {}) {
-    Run("events, touchBase = {}, Time.frameCount");
+  // events ("kind frame x y z", or "kind frame" with kindsOnly), one a line, with frames counted from the
+  // start of the play.
+  std::string Play(const std::vector<Finger>& fingers, int frames, const std::function<void(int)>& afterFrame = {},
+                   bool kindsOnly = false) {
+    Run("events, kinds, touchBase = {}, {}, Time.frameCount");
     for (int f = 1; f <= frames; ++f) {
       for (const Finger& t : fingers)
         if (t.frame == f) engine::Input::FeedTouch({t.id, {t.x, t.y}, {0, 0}, t.phase, 1});
       Frames(1);
       if (afterFrame) afterFrame(f);
     }
-    Run("eventText = table.concat(events, '\\n')");
+    Run(std::string("eventText = table.concat(") + (kindsOnly ? "kinds" : "events") + ", '\\n')");
     lua_State* L = state_->L();
     lua_getglobal(L, "eventText");
     std::string out = lua_tostring(L, -1);
