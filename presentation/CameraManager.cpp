@@ -41,6 +41,14 @@ T* TakeLast(std::vector<T*>& pool) {
   pool.pop_back();
   return t;
 }
+// The most recently freed handler of a pool for the finger, or a new one.
+template <class T>
+T* TakeOrMake(std::vector<T*>& pool, CameraManager* manager, int finger) {
+  T* h = TakeLast(pool);
+  if (!h) return new T(manager, finger);
+  h->Reuse(manager, finger);
+  return h;
+}
 template <class T>
 void FreeAll(std::vector<T*>& pool) {
   for (T* t : pool) delete t;
@@ -171,15 +179,7 @@ std::vector<TouchUI*>& TouchUI::cache() {
   static std::vector<TouchUI*> c;
   return c;
 }
-TouchUI* TouchUI::Create(CameraManager* manager, int finger) {
-  TouchUI* h = TakeLast(cache());
-  if (h) {
-    h->Reuse(manager, finger);
-  } else {
-    h = new TouchUI(manager, finger);
-  }
-  return h;
-}
+TouchUI* TouchUI::Create(CameraManager* manager, int finger) { return TakeOrMake(cache(), manager, finger); }
 void TouchUI::Destory() { FreeAll(cache()); }
 void TouchUI::destory() {
   TouchEventBase::destory();
@@ -195,12 +195,7 @@ std::vector<TouchSceneCamera*>& TouchSceneCamera::ts_list() {
   return c;
 }
 TouchSceneCamera* TouchSceneCamera::Create(CameraManager* manager, int finger) {
-  TouchSceneCamera* h = TakeLast(cache());
-  if (h) {
-    h->Reuse(manager, finger);
-  } else {
-    h = new TouchSceneCamera(manager, finger);
-  }
+  TouchSceneCamera* h = TakeOrMake(cache(), manager, finger);
   ts_list().push_back(h);
   return h;
 }
@@ -227,14 +222,9 @@ std::vector<TouchVirtualCamera*>& TouchVirtualCamera::cm_list() {
   return c;
 }
 TouchVirtualCamera* TouchVirtualCamera::Create(CameraManager* manager, int finger) {
-  TouchVirtualCamera* h = TakeLast(cache());
-  if (h) {
-    h->Reuse(manager, finger);
-    h->m_isTouch = false;
-    h->is_drag = false;
-  } else {
-    h = new TouchVirtualCamera(manager, finger);
-  }
+  TouchVirtualCamera* h = TakeOrMake(cache(), manager, finger);
+  h->m_isTouch = false;
+  h->is_drag = false;
   cm_list().push_back(h);
   return h;
 }

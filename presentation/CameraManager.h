@@ -63,6 +63,8 @@ class TouchEventBase {
   int getFingId() const { return fingId; }
   bool IsTouch() const { return m_isTouch; }
   void set_IsTouch(bool v) { m_isTouch = v; }
+  // A pooled handler taken for another finger.
+  void Reuse(CameraManager* manager, int finger);
   engine::Vector3 TouchPos() const { return touchPos; }
 
   static constexpr int kMoveFrames = 8;
@@ -71,7 +73,6 @@ class TouchEventBase {
  protected:
   static bool IsSet(const engine::LuaFunctionRef& f) { return static_cast<bool>(f); }
   static bool IsZero(engine::Vector3 v);
-  void Reuse(CameraManager* manager, int finger);
   // The touch-down and touch-move steps the scene and camera handlers share.
   void SceneDown();
   void SceneMove(MouseOrTouch& record);

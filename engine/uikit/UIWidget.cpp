@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/EnabledList.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -24,26 +25,17 @@ KESTRA_REGISTER_TYPE(UILabel, "UILabel", "UIWidget") {
 }
 
 namespace {
-std::vector<UIWidget*>& Widgets() {
-  static std::vector<UIWidget*> widgets;
+engine::EnabledList<UIWidget>& Widgets() {
+  static engine::EnabledList<UIWidget> widgets;
   return widgets;
 }
 }  // namespace
 
-const std::vector<UIWidget*>& UIWidget::ActiveWidgets() { return Widgets(); }
+const std::vector<UIWidget*>& UIWidget::ActiveWidgets() { return Widgets().items(); }
 
-void UIWidget::OnEnable() {
-  if (listed_) return;
-  Widgets().push_back(this);
-  listed_ = true;
-}
+void UIWidget::OnEnable() { Widgets().Add(this, listed_); }
 
-void UIWidget::OnDisable() {
-  if (!listed_) return;
-  auto& w = Widgets();
-  w.erase(std::find(w.begin(), w.end(), this));
-  listed_ = false;
-}
+void UIWidget::OnDisable() { Widgets().Remove(this, listed_); }
 
 void UIWidget::OnDestroy() { OnDisable(); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/EnabledList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -33,8 +34,8 @@ float SumWaves(const std::vector<NoiseProfile::Wave>& waves, float t, float fGai
   return v;
 }
 
-std::vector<VirtualCameraBase*>& Live() {
-  static std::vector<VirtualCameraBase*> live;
+EnabledList<VirtualCameraBase>& Live() {
+  static EnabledList<VirtualCameraBase> live;
   return live;
 }
 uint64_t& ActivationCounter() {
@@ -80,21 +81,15 @@ void NoiseProfile::Sample(float t, float amplitudeGain, float frequencyGain, Vec
 
 bool VirtualCameraBase::IsLive() const { return !isRig_ && isActiveAndEnabled(); }
 
-const std::vector<VirtualCameraBase*>& VirtualCameraBase::LiveCameras() { return Live(); }
+const std::vector<VirtualCameraBase*>& VirtualCameraBase::LiveCameras() { return Live().items(); }
 
 void VirtualCameraBase::OnEnable() {
   if (isRig_ || listed_) return;
   activation_ = ++ActivationCounter();
-  Live().push_back(this);
-  listed_ = true;
+  Live().Add(this, listed_);
 }
 
-void VirtualCameraBase::OnDisable() {
-  if (!listed_) return;
-  auto& live = Live();
-  live.erase(std::find(live.begin(), live.end(), this));
-  listed_ = false;
-}
+void VirtualCameraBase::OnDisable() { Live().Remove(this, listed_); }
 
 void VirtualCameraBase::OnDestroy() { OnDisable(); }
 
@@ -221,7 +216,7 @@ void VirtualCameraBrain::RemoveBlendCompleted(int id) {
 
 void VirtualCameraBrain::LateUpdate() {
   VirtualCameraBase* best = nullptr;
-  for (VirtualCameraBase* c : Live())
+  for (VirtualCameraBase* c : Live().items())
     if (c->IsLive() && (!best || c->m_Priority > best->m_Priority ||
                         (c->m_Priority == best->m_Priority && c->activationOrder() > best->activationOrder())))
       best = c;

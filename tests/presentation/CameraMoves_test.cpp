@@ -4,17 +4,13 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
+#include "support/ExpectNear.h"
 #include "support/LuaFixture.h"
 
 namespace {
 
 using engine::Vector3;
-
-void ExpectNear(Vector3 a, Vector3 b, const std::string& what, float tol = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, tol) << what;
-  EXPECT_NEAR(a.y, b.y, tol) << what;
-  EXPECT_NEAR(a.z, b.z, tol) << what;
-}
+using kestra_test::ExpectNear;
 
 // Frames of a quarter second.
 class CameraMovesTest : public kestra_test::LuaTest {

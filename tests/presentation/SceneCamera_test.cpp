@@ -10,18 +10,14 @@
 #include "engine/vcam/VirtualCamera.h"
 #include "presentation/MinimapCamera.h"
 #include "presentation/SceneCameraDelegate.h"
+#include "support/ExpectNear.h"
 #include "support/LuaFixture.h"
 
 namespace {
 
 using engine::Vector2;
 using engine::Vector3;
-
-void ExpectNear(Vector3 a, Vector3 b, const std::string& what, float tol = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, tol) << what;
-  EXPECT_NEAR(a.y, b.y, tol) << what;
-  EXPECT_NEAR(a.z, b.z, tol) << what;
-}
+using kestra_test::ExpectNear;
 
 class SceneCameraTest : public kestra_test::LuaTest {};
 

@@ -9,14 +9,7 @@ CameraManagerToLua.SetCameraFollow(mgr, role, role)
 CameraManagerToLua.SetBodyOffset(mgr, "FixedCamera", Vector3.New(0, 0, -25))
 CameraManagerToLua.RegisterSceneTouchEvent(function(p) up = p end, function() downs = downs + 1 end, nil)
 
-local function waitUntil(done, seconds)
-  local deadline = Time.time + seconds
-  while not done() do
-    if Time.time > deadline then return false end
-    Yield()
-  end
-  return true
-end
+local waitUntil = require("demo.stages").waitUntil
 
 WrapLuaCoroutine(function()
   -- The brain shows its first camera at the end of the scene's first frame.

@@ -10,17 +10,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "support/ExpectNear.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
 using engine::Vector3;
-
-void ExpectNear(Vector3 a, Vector3 b, const std::string& what, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol) << what;
-  EXPECT_NEAR(a.y, b.y, tol) << what;
-  EXPECT_NEAR(a.z, b.z, tol) << what;
-}
+using kestra_test::ExpectNear;
 
 // A main camera with a brain and a target at (0, 0, 0); frames of a quarter second.
 class VirtualCameraTest : public kestra_test::EngineTest {
