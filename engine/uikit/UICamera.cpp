@@ -1,7 +1,9 @@
 #include "engine/uikit/UICamera.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
 #include "engine/uikit/UIEventListener.h"
+#include "engine/uikit/UIWidget.h"
 
 namespace uikit {
 
@@ -64,6 +66,29 @@ void UICamera::RaiseDrag(engine::GameObject* go, engine::Vector2 delta, int touc
     Dispatch d(go, touchId, delta);
     l->OnDrag(delta);
   }
+}
+
+namespace {
+std::vector<UICamera*>& UICameras() {
+  static std::vector<UICamera*> list;
+  return list;
+}
+}  // namespace
+
+void UICamera::OnEnable() { UICameras().push_back(this); }
+void UICamera::OnDisable() { std::erase(UICameras(), this); }
+
+engine::Camera* UICamera::uiCamera() {
+  for (UICamera* c : UICameras())
+    if (engine::Camera* cam = c->GetComponent<engine::Camera>()) return cam;
+  return nullptr;
+}
+
+engine::GameObject* UICamera::Raycast(engine::Vector2 screenPoint) {
+  UIWidget* top = nullptr;
+  for (UIWidget* w : UIWidget::ActiveWidgets())
+    if ((!top || w->depth >= top->depth) && w->ContainsScreenPoint(screenPoint)) top = w;
+  return top ? top->gameObject() : nullptr;
 }
 
 void UICamera::Reset() {

@@ -6,6 +6,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
 
+namespace engine {
+class Camera;
+}
+
 namespace uikit {
 
 // One pointer: a touch, or the mouse (negative ids: -1 the left button).
@@ -32,6 +36,17 @@ class UICamera : public engine::ScriptBehaviour {
   static void RaiseDoubleClick(engine::GameObject* go, int touchId = -1);
   static void RaisePress(engine::GameObject* go, bool isPressed, int touchId = -1);
   static void RaiseDrag(engine::GameObject* go, engine::Vector2 delta, int touchId = -1);
+  // The toolkit's hit test: the object of the topmost (highest depth, then last enabled) widget under the
+  // screen point, or null when no UI element lies there.
+  static engine::GameObject* Raycast(engine::Vector2 screenPoint);
+  static bool IsOverUI(engine::Vector2 screenPoint) { return Raycast(screenPoint) != nullptr; }
+  // The camera that draws the screen UI: the camera on the object of the first enabled UICamera; null when
+  // there is none (widget positions are then screen pixels).
+  static engine::Camera* uiCamera();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
   // Forgets the hovered object and the pointer (between tests, or when the UI is rebuilt).
   static void Reset();
 };

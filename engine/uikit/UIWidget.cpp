@@ -1,6 +1,12 @@
 #include "engine/uikit/UIWidget.h"
 
+#include <algorithm>
+
+#include "engine/core/EnabledList.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/uikit/UICamera.h"
 
 namespace uikit {
 
@@ -19,6 +25,8 @@ void UISprite::MakePixelPerfect() {
 KESTRA_REGISTER_TYPE(UIWidget, "UIWidget", "ScriptBehaviour") {
   type.Field("color", &UIWidget::color);
   type.Field("depth", &UIWidget::depth);
+  type.Field("width", &UIWidget::width);
+  type.Field("height", &UIWidget::height);
   type.Members({"mainTexture"});
 }
 KESTRA_REGISTER_TYPE(UITexture, "UITexture", "UIWidget") { type.Field("mainTexture", &UITexture::texture); }
@@ -31,9 +39,38 @@ KESTRA_REGISTER_TYPE(UILabel, "UILabel", "UIWidget") {
 KESTRA_REGISTER_TYPE(UISprite, "UISprite", "UIWidget") {
   type.Field("atlas", &UISprite::atlas);
   type.Field("spriteName", &UISprite::spriteName);
-  type.Field("width", &UISprite::width);
-  type.Field("height", &UISprite::height);
   type.Methods({"MakePixelPerfect"});
+}
+
+namespace {
+engine::EnabledList<UIWidget>& Widgets() {
+  static engine::EnabledList<UIWidget> widgets;
+  return widgets;
+}
+}  // namespace
+
+const std::vector<UIWidget*>& UIWidget::ActiveWidgets() { return Widgets().items(); }
+
+void UIWidget::OnEnable() { Widgets().Add(this, listed_); }
+
+void UIWidget::OnDisable() { Widgets().Remove(this, listed_); }
+
+void UIWidget::OnDestroy() { OnDisable(); }
+
+bool UIWidget::ContainsScreenPoint(engine::Vector2 p) const {
+  const engine::Camera* camera = UICamera::uiCamera();
+  const engine::Transform* t = transform();
+  const float hw = width * 0.5f, hh = height * 0.5f;
+  float minX = 0, maxX = 0, minY = 0, maxY = 0;
+  for (int i = 0; i < 4; ++i) {
+    engine::Vector3 c = t->TransformPoint({i & 1 ? hw : -hw, i & 2 ? hh : -hh, 0});
+    if (camera) c = camera->WorldToScreenPoint(c);
+    minX = i ? std::min(minX, c.x) : c.x;
+    maxX = i ? std::max(maxX, c.x) : c.x;
+    minY = i ? std::min(minY, c.y) : c.y;
+    maxY = i ? std::max(maxY, c.y) : c.y;
+  }
+  return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY;
 }
 
 }  // namespace uikit

@@ -2,6 +2,7 @@
 // The screen UI toolkit's widgets: the base with its colour and texture, a texture widget, a label and a
 // sprite of an atlas.
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -15,10 +16,26 @@ class UIWidget : public engine::ScriptBehaviour {
  public:
   engine::Color color = engine::Color::white();
   int depth = 0;
+  // Size in the widget's own units, centred on its object; what the toolkit's hit test takes.
+  int width = 100;
+  int height = 100;
+
+  // The enabled widgets of active objects, in the order they were enabled.
+  static const std::vector<UIWidget*>& ActiveWidgets();
+  // Whether the screen point (pixels from the bottom left) lies inside the widget's box on the screen: its
+  // corners through the UI camera (UICamera::uiCamera), or taken as pixels without one.
+  bool ContainsScreenPoint(engine::Vector2 p) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
 
   // The texture the widget draws with; none for the base.
   virtual engine::Texture* mainTexture() const { return nullptr; }
   virtual void set_mainTexture(engine::Texture*) {}
+
+ private:
+  bool listed_ = false;
 };
 
 class UITexture : public UIWidget {
@@ -43,9 +60,6 @@ class UISprite : public UIWidget {
  public:
   engine::Ref<UIAtlas> atlas;
   std::string spriteName;
-  // The widget's size in widget units.
-  int width = 100;
-  int height = 100;
 
   engine::Texture* mainTexture() const override { return atlas ? atlas->texture() : nullptr; }
   // The atlas's record of spriteName; null without an atlas or with a name it lacks.
