@@ -38,14 +38,15 @@ TEST_F(FlyerTest, AFlightEndsWithStopThenArriveAndLosingTheTargetWithStopOnly) {
   ActorFlyer* f = Flyer(seen);
   seen.clear();
   auto* target = engine::GameObject::Create("target");
-  target->transform()->set_position({0, 0, 10});
+  target->transform()->set_position({0, 0, 8.9f});
   f->SetTarget(target->transform());
   ASSERT_TRUE(f->BeginFly([&seen](Event e) { seen.push_back("flight " + Name(e)); }));
   Frames(1);
   EXPECT_NEAR(f->transform()->position().z, 2.8f, 1e-4) << "28 units a second";
   EXPECT_NEAR(f->transform()->forward().z, 1, 1e-4) << "facing the target";
-  Frames(4);  // 11.2 past the target: turns back, then within 1 unit
-  Frames(2);
+  Frames(2);  // 8.4: within 1 unit, the next frame ends the flight
+  EXPECT_TRUE(seen.empty());
+  Frames(1);
   EXPECT_EQ(seen, (std::vector<std::string>{"listener Stop", "flight Stop", "listener Arrive", "flight Arrive"}));
   EXPECT_FALSE(f->flying());
 

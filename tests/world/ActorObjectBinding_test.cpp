@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "support/LuaFixture.h"
+#include "world/ActorObject.h"
+#include "world/AnimatorEvents.h"
+
+namespace {
+
+// The cases drive `actor` with raise(event, param) and run_frames(n).
+class ActorLuaTest : public kestra_test::LuaTest {
+ protected:
+  void SetUp() override {
+    LuaTest::SetUp();
+    clock().set_step(0.25);
+    Frames(1);
+    engine::GameObject* go = engine::GameObject::Create("hero");
+    go->SetActive(false);
+    go->AddComponent<engine::Animator>();
+    actor_ = go->AddComponent<Kestra::ActorObject>();
+    actor_->autoInit = true;
+    Kestra::ActorMoveTrigger move;
+    move.eventName = "dash";
+    move.eventParam = "fast";
+    move.moveType = Kestra::ActorMoveTrigger::MoveType::TargetMove;
+    move.toTargetSpeed = 4;
+    actor_->moves.push_back(move);
+    Kestra::ActorEffectTrigger flyer;
+    flyer.eventName = "shoot";
+    flyer.effectType = Kestra::ActorEffectTrigger::EffectType::Flyer;
+    actor_->effects.push_back(flyer);
+    Kestra::ActorHaltTrigger halt;
+    halt.eventName = "stop";
+    halt.haltTime = 0.4f;
+    halt.slowDown = 0.5f;
+    actor_->halts.push_back(halt);
+    go->SetActive(true);
+
+    lua_State* L = state_->L();
+    engine::LuaValue<Kestra::ActorObject*>::Push(L, actor_);
+    lua_setglobal(L, "actor");
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, &Raise, 1);
+    lua_setglobal(L, "raise");
+    lua_pushlightuserdata(L, engine_.get());
+    lua_pushcclosure(L, &RunFrames, 1);
+    lua_setglobal(L, "run_frames");
+  }
+  void TearDown() override {
+    engine::Time::set_timeScale(1);
+    lua_pushnil(state_->L());
+    lua_setglobal(state_->L(), "actor");
+    LuaTest::TearDown();
+  }
+  static int Raise(lua_State* L) {
+    auto* self = static_cast<ActorLuaTest*>(lua_touserdata(L, lua_upvalueindex(1)));
+    Kestra::AnimatorExtensions::GetDispatcher(self->actor_->animator())
+        ->DispatchEvent(luaL_checkstring(L, 1), luaL_optstring(L, 2, ""), {});
+    return 0;
+  }
+  static int RunFrames(lua_State* L) {
+    static_cast<engine::Engine*>(lua_touserdata(L, lua_upvalueindex(1)))->RunFrames(static_cast<int>(luaL_checkinteger(L, 1)));
+    return 0;
+  }
+  Kestra::ActorObject* actor_ = nullptr;
+};
+
+TEST_F(ActorLuaTest, LuaCasesDriveAnActorThroughItsTriggers) { EXPECT_EQ(RunCases("actor_test"), 3); }
+
+}  // namespace
