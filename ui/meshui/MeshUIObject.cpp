@@ -227,7 +227,9 @@ void MeshUIObject::InScreenJudge() {
   engine::Camera* cam = MeshUI::UICamera();
   if (!t || !cam) return;
   engine::Vector3 vp = cam->WorldToViewportPoint(Pos());
-  if (!drawing) RefreshDepth();
+  // Also for a drawing root: one that has not had its first update yet still holds the depth 0 of its
+  // creation and would be judged behind the camera.
+  RefreshDepth();
   const float e = viewSizeExtend;
   bool inside = -e < vp.x && vp.x < 1 + e && -e < vp.y && vp.y < 1 + e && cam->nearClipPlane < disToCamera &&
                 disToCamera < farClipPlane;
