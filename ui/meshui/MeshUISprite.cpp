@@ -1,0 +1,123 @@
+#include "ui/meshui/MeshUISprite.h"
+
+#include <cmath>
+
+#include "engine/core/TypeRegistry.h"
+
+namespace Pellux {
+
+KESTRA_REGISTER_TYPE(MeshUISprite, "Pellux.MeshUISprite", "Pellux.MeshUIWidget") {
+  type.Field("atlas", &MeshUISprite::atlas);
+  type.Field("spriteName", &MeshUISprite::spriteName);
+  type.Field("fillType", &MeshUISprite::fillType);
+  type.Field("flipType", &MeshUISprite::flipType);
+  type.Field("fillAmount", &MeshUISprite::fillAmount);
+  type.Field("fillDir", &MeshUISprite::fillDir);
+  type.Field("fillInvert", &MeshUISprite::fillInvert);
+}
+
+void MeshUISprite::SetAtlas(uikit::UIAtlas* value) {
+  atlas = engine::Ref<uikit::UIAtlas>(value);
+  RefreshSpriteData();
+  SetDirty(MeshUI::RebuildType::Full);
+  RebuildDrawcall();
+}
+
+void MeshUISprite::SetSpriteName(const std::string& value) {
+  spriteName = value;
+  RefreshSpriteData();
+  SetDirty(MeshUI::RebuildType::Full);
+}
+
+void MeshUISprite::SetFillType(Type value) {
+  fillType = value;
+  SetDirty(MeshUI::RebuildType::Full);
+}
+void MeshUISprite::SetFlipType(Flip value) {
+  flipType = value;
+  SetDirty(MeshUI::RebuildType::Full);
+}
+void MeshUISprite::SetFillAmount(float value) {
+  fillAmount = value;
+  SetDirty(MeshUI::RebuildType::Full);
+}
+void MeshUISprite::SetFillDir(FillDirection value) {
+  fillDir = value;
+  SetDirty(MeshUI::RebuildType::Full);
+}
+void MeshUISprite::SetFillInvert(bool value) {
+  fillInvert = value;
+  SetDirty(MeshUI::RebuildType::Full);
+}
+
+void MeshUISprite::RefreshSpriteData() {
+  const uikit::UIAtlas* a = atlas.Get();
+  const uikit::UISpriteData* record = (a && !spriteName.empty()) ? a->GetSprite(spriteName) : nullptr;
+  if (record) {
+    spriteData = *record;
+  } else {
+    spriteData.reset();
+  }
+}
+
+engine::Vector4 MeshUISprite::GetOuterUv() const {
+  const uikit::UIAtlas* a = atlas.Get();
+  if (!spriteData || !a) return {0, 0, 0, 0};
+  return sprite_geometry::OuterUv(*spriteData, sprite_geometry::FrameOf(*a), fillType, flipType);
+}
+
+engine::Vector4 MeshUISprite::GetInnerUv() const {
+  const uikit::UIAtlas* a = atlas.Get();
+  if (!spriteData || !a) return {0, 0, 0, 0};
+  return sprite_geometry::InnerUv(*spriteData, sprite_geometry::FrameOf(*a), flipType);
+}
+
+void MeshUISprite::SnapSize() {
+  if (!spriteData) return;
+  float w = static_cast<float>(spriteData->width), h = static_cast<float>(spriteData->height);
+  if (fillType == Type::Sliced) return;
+  if (fillType == Type::Mirror) w *= 2;
+  if (w == 0 && h == 0) return;
+  SetWidth(static_cast<int>(std::lround(w)));
+  SetHeight(static_cast<int>(std::lround(h)));
+}
+
+void MeshUISprite::Awake() {
+  MeshUIWidget::Awake();
+  RefreshSpriteData();
+}
+
+bool MeshUISprite::CurrentShape(sprite_geometry::Shape& out) const {
+  const uikit::UIAtlas* a = atlas.Get();
+  // A record kept from an atlas that is gone draws nothing, as no atlas does.
+  if (!spriteData || !a) return false;
+  out = sprite_geometry::MakeShape(*spriteData, sprite_geometry::FrameOf(*a), fillType, flipType, fillAmount,
+                                   fillDir, fillInvert, drawingDimensions());
+  return true;
+}
+
+void MeshUISprite::OnFill(BetterList<engine::Vector3>& verts, BetterList<engine::Vector2>& uvs,
+                          BetterList<engine::Color>& cols) {
+  sprite_geometry::Shape shape;
+  if (!CurrentShape(shape)) return;
+  const int n = sprite_geometry::Write(shape, s_TmpVerts, s_TmpUvs);
+  for (int i = 0; i < n; ++i) {
+    verts.Add(s_TmpVerts[i]);
+    uvs.Add(s_TmpUvs[i]);
+  }
+  MeshUI::RepeatedFillColor(cols, color, n);
+}
+
+void MeshUISprite::OnFillVerts(BetterList<engine::Vector3>& verts) {
+  sprite_geometry::Shape shape;
+  if (!CurrentShape(shape)) return;
+  const int n = sprite_geometry::Write(shape, s_TmpVerts, nullptr);
+  for (int i = 0; i < n; ++i) verts.Add(s_TmpVerts[i]);
+}
+
+engine::Material* MeshUISprite::GetMaterial() {
+  const uikit::UIAtlas* a = atlas.Get();
+  return a ? a->spriteMaterial() : nullptr;
+}
+
+}  // namespace Pellux
