@@ -53,9 +53,9 @@ TEST_F(MeshUISpriteTest, SimpleSpriteFillsTheDefaultWidget) {
   ASSERT_EQ(s->Geometry().colors.size(), 4);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(s->Geometry().colors[i], (engine::Color{1, 0.5f, 0.25f, 0.5f}));
   ASSERT_NE(s->DrawCall(), nullptr);
-  EXPECT_EQ(s->DrawCall()->Material(), atlas_->spriteMaterial());
+  EXPECT_EQ(s->DrawCall()->Material(), atlas()->spriteMaterial());
   EXPECT_EQ(s->DrawCall()->VertCount(), 4);
-  EXPECT_EQ(s->GetMaterial(), atlas_->spriteMaterial());
+  EXPECT_EQ(s->GetMaterial(), atlas()->spriteMaterial());
 }
 
 // Every content property raises a full rebuild, with no comparison with the old value; the size raises
@@ -171,7 +171,7 @@ TEST_F(MeshUISpriteTest, SpriteRecordIsTakenWhenNameOrAtlasIsSet) {
     uikit::UISpriteData more;
     more.name = "more" + std::to_string(i);
     more.width = more.height = 1;
-    ASSERT_TRUE(atlas_->AddSprite(more));
+    ASSERT_TRUE(atlas()->AddSprite(more));
   }
   ASSERT_NE(s->SpriteData(), nullptr);
   EXPECT_EQ(s->SpriteData()->width, 40);

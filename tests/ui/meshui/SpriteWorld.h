@@ -43,37 +43,58 @@ inline OwnedAtlas MakeSpriteAtlas(const std::string& name, int width = 200, int 
   return owned;
 }
 
-class SpriteWorld : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
+// The world itself, built once the engine of the fixture runs.
+struct SpriteScene {
+  void Build() {
     engine::Screen::Configure(1280, 720, 160);
     engine::GameObject* cam = engine::GameObject::Create("cam");
     cam->set_tag("MainCamera");
     cam->transform()->set_position({0, 0, -10});
-    camera_ = cam->AddComponent<engine::Camera>();
-    Pellux::MeshUI::SetUICamera(camera_);
-    root_ = engine::GameObject::Create("root")->AddComponent<Pellux::MeshUIObject>();
-    atlas_ = MakeSpriteAtlas("icons");
+    camera = cam->AddComponent<engine::Camera>();
+    Pellux::MeshUI::SetUICamera(camera);
+    root = engine::GameObject::Create("root")->AddComponent<Pellux::MeshUIObject>();
+    atlas = MakeSpriteAtlas("icons");
   }
-  void TearDown() override {
-    atlas_ = {};
-    EngineTest::TearDown();
-  }
-  // A sprite below the root, with the atlas and sprite name set through the properties.
-  Pellux::MeshUISprite* AddSprite(const std::string& spriteName, uikit::UIAtlas* atlas = nullptr,
+  // A sprite below the root, with the sprite name and the atlas set through the properties.
+  Pellux::MeshUISprite* AddSprite(const std::string& spriteName, uikit::UIAtlas* with = nullptr,
                                   const std::string& objectName = "sprite") {
     engine::GameObject* go = engine::GameObject::Create(objectName);
-    go->transform()->SetParent(root_->transform(), false);
+    go->transform()->SetParent(root->transform(), false);
     auto* s = go->AddComponent<Pellux::MeshUISprite>();
     s->SetSpriteName(spriteName);
-    s->SetAtlas(atlas ? atlas : atlas_.get());
+    s->SetAtlas(with ? with : atlas.get());
     return s;
   }
 
+  engine::Camera* camera = nullptr;
+  Pellux::MeshUIObject* root = nullptr;
+  OwnedAtlas atlas;
+};
+
+// A fixture (EngineTest or one built on it) with the sprite world.
+template <class Base>
+class SpriteWorldOn : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    scene_.Build();
+    camera_ = scene_.camera;
+    root_ = scene_.root;
+  }
+  void TearDown() override {
+    scene_.atlas = {};
+    Base::TearDown();
+  }
+  Pellux::MeshUISprite* AddSprite(const std::string& spriteName, uikit::UIAtlas* with = nullptr,
+                                  const std::string& objectName = "sprite") {
+    return scene_.AddSprite(spriteName, with, objectName);
+  }
+  uikit::UIAtlas* atlas() const { return scene_.atlas.get(); }
+
+  SpriteScene scene_;
   engine::Camera* camera_ = nullptr;
   Pellux::MeshUIObject* root_ = nullptr;
-  OwnedAtlas atlas_;
 };
+using SpriteWorld = SpriteWorldOn<EngineTest>;
 
 }  // namespace kestra_test
