@@ -29,26 +29,11 @@ void MeshUISprite::SetSpriteName(const std::string& value) {
   SetDirty(MeshUI::RebuildType::Full);
 }
 
-void MeshUISprite::SetFillType(Type value) {
-  fillType = value;
-  SetDirty(MeshUI::RebuildType::Full);
-}
-void MeshUISprite::SetFlipType(Flip value) {
-  flipType = value;
-  SetDirty(MeshUI::RebuildType::Full);
-}
-void MeshUISprite::SetFillAmount(float value) {
-  fillAmount = value;
-  SetDirty(MeshUI::RebuildType::Full);
-}
-void MeshUISprite::SetFillDir(FillDirection value) {
-  fillDir = value;
-  SetDirty(MeshUI::RebuildType::Full);
-}
-void MeshUISprite::SetFillInvert(bool value) {
-  fillInvert = value;
-  SetDirty(MeshUI::RebuildType::Full);
-}
+void MeshUISprite::SetFillType(Type value) { SetContent(fillType, value); }
+void MeshUISprite::SetFlipType(Flip value) { SetContent(flipType, value); }
+void MeshUISprite::SetFillAmount(float value) { SetContent(fillAmount, value); }
+void MeshUISprite::SetFillDir(FillDirection value) { SetContent(fillDir, value); }
+void MeshUISprite::SetFillInvert(bool value) { SetContent(fillInvert, value); }
 
 void MeshUISprite::RefreshSpriteData() {
   const uikit::UIAtlas* a = atlas.Get();

@@ -74,6 +74,12 @@ class MeshUISprite : public MeshUIWidget {
   static inline engine::Vector3 s_TmpVerts[sprite_geometry::kMaxVertices];
 
  private:
+  // Stores a value that changes what is drawn.
+  template <class T>
+  void SetContent(T& field, T value) {
+    field = value;
+    SetDirty(MeshUI::RebuildType::Full);
+  }
   // The geometry of the current record, type and flip over the drawing rectangle; false without a record.
   bool CurrentShape(sprite_geometry::Shape& out) const;
 };
