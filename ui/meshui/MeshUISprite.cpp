@@ -16,6 +16,17 @@ KESTRA_REGISTER_TYPE(MeshUISprite, "Pellux.MeshUISprite", "Pellux.MeshUIWidget")
   type.Field("fillInvert", &MeshUISprite::fillInvert);
 }
 
+// The engine never wakes a component of an object that was never active, so it gets no destruction
+// callback either: the destructor is the last chance to unbatch it.
+MeshUISprite::~MeshUISprite() { Unbatch(); }
+
+void MeshUISprite::Unbatch() {
+  if (!DrawCall() && !RootObj()) return;
+  if (MeshUI::Existed()) MeshUI::Singleton()->UnDrawWidget(this);
+  drawcall.Reset();
+  SetRootObj(nullptr);
+}
+
 void MeshUISprite::SetAtlas(uikit::UIAtlas* value) {
   atlas = engine::Ref<uikit::UIAtlas>(value);
   RefreshSpriteData();
@@ -70,6 +81,11 @@ void MeshUISprite::SnapSize() {
 void MeshUISprite::Awake() {
   MeshUIWidget::Awake();
   RefreshSpriteData();
+}
+
+void MeshUISprite::OnDestroy() {
+  Unbatch();
+  MeshUIWidget::OnDestroy();
 }
 
 bool MeshUISprite::CurrentShape(sprite_geometry::Shape& out) const {

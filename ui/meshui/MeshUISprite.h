@@ -15,6 +15,7 @@ namespace Pellux {
 
 class MeshUISprite : public MeshUIWidget {
  public:
+  ~MeshUISprite() override;
   using Type = MeshUISpriteType;
   using Flip = MeshUISpriteFlip;
   using FillDirection = MeshUISpriteFillDirection;
@@ -53,6 +54,8 @@ class MeshUISprite : public MeshUIWidget {
   // The record's size in atlas pixels (twice as wide for a mirror sprite); a sliced sprite keeps its size.
   void SnapSize() override;
   void Awake() override;
+  // A sprite batched while disabled (its atlas set) had no disable step to unbatch it: done here.
+  void OnDestroy() override;
   void OnFill(BetterList<engine::Vector3>& verts, BetterList<engine::Vector2>& uvs,
               BetterList<engine::Color>& cols) override;
   void OnFillVerts(BetterList<engine::Vector3>& verts) override;
@@ -74,6 +77,8 @@ class MeshUISprite : public MeshUIWidget {
   static inline engine::Vector3 s_TmpVerts[sprite_geometry::kMaxVertices];
 
  private:
+  // Out of the root and the draw call that setting the atlas put it in, if it is still there.
+  void Unbatch();
   // Stores a value that changes what is drawn.
   template <class T>
   void SetContent(T& field, T value) {

@@ -205,6 +205,30 @@ TEST_F(MeshUISpriteTest, AtlasSetterRebatches) {
   b->SetAtlas(nullptr);
 }
 
+// A sprite batched while disabled (by setting its atlas) never had its disable step; destroying it must
+// still take it out of its root and its draw call, which otherwise keep a pointer to it. Also for a sprite
+// on an inactive object, which the engine never wakes.
+TEST_F(MeshUISpriteTest, DestroyingASpriteBatchedWhileDisabledLeavesNothingBehind) {
+  MeshUISprite* keep = AddSprite("frame");
+  for (bool inactiveObject : {false, true}) {
+    SCOPED_TRACE(inactiveObject ? "inactive object" : "disabled sprite");
+    engine::GameObject* go = engine::GameObject::Create("late");
+    go->transform()->SetParent(root_->transform(), false);
+    if (inactiveObject) go->SetActive(false);
+    auto* s = go->AddComponent<MeshUISprite>();
+    s->set_enabled(false);
+    s->SetSpriteName("pair");
+    s->SetAtlas(atlas());
+    ASSERT_NE(s->DrawCall(), nullptr);
+    Frames(1);
+    engine::Object::DestroyImmediate(go);
+    Frames(2);
+    ASSERT_NE(keep->DrawCall(), nullptr);
+    EXPECT_EQ(keep->DrawCall()->WidgetCount(), 1);
+    EXPECT_EQ(keep->DrawCall()->VertCount(), 4);
+  }
+}
+
 // kestra-bundle's atlas packer makes the atlas; a sliced sprite from it is drawn as one draw call of the
 // atlas material with nine quads, whose corners lie where the packer put the sprite.
 TEST_F(MeshUISpriteTest, AtlasFromABundleIsDrawnThroughTheRenderPass) {
