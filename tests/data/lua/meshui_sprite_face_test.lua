@@ -23,8 +23,11 @@ function T.fill_amount_is_stored_as_given()
   F.SetFillAmount(sprite, 1.5)
 end
 
--- A sprite is a widget for the widget functions.
+-- Scripts find a sprite by its number in the component type table (57), and it is a widget for the
+-- widget functions.
 function T.sprite_takes_the_widget_functions()
+  local found = DorvFramework.GameObjectFunction.TryGetComponent(sprite.gameObject, 57)
+  assert(found == sprite)
   W.SetWidthAndHeight(sprite, 64, 8)
   assert(W.GetWidth(sprite) == 64 and W.GetHeight(sprite) == 8)
 end
