@@ -327,14 +327,8 @@ void MeshUIObject::filleDrawcallVerts(MeshUIDrawCall* dc, MeshUIGeometry& geomet
 }
 
 void MeshUIObject::RefreshWidgetsRootObj() {
-  for (MeshUIWidget* w : gameObject()->GetComponentsInChildren<MeshUIWidget>(true)) {
-    MeshUIObject* wanted = w->isActiveAndEnabled() ? this : nullptr;
-    MeshUIObject* current = w->RootObj();
-    if (wanted == current) continue;
-    if (current) current->RemoveWidget(w);
-    if (wanted) wanted->AddWidget(w->DrawCall(), w);
-    w->SetRootObj(wanted);
-  }
+  for (MeshUIWidget* w : gameObject()->GetComponentsInChildren<MeshUIWidget>(true))
+    w->MoveToRoot(w->isActiveAndEnabled() ? this : nullptr);
 }
 
 void MeshUIObject::addEffectSort(MeshUIEffectPanel* uiSort) {

@@ -233,3 +233,44 @@ TEST_F(MeshUIBatchTest, SettingsStartValues) {
 }
 
 }  // namespace
+
+namespace {
+
+class MeshUILifeTest : public kestra_test::MeshUITest {};
+
+// Destroying widgets takes them out of their draw call; destroying a root with its widgets pools the draw
+// call; a widget moved under another root is registered there by RefreshRoot.
+TEST_F(MeshUILifeTest, DestroyAndReparent) {
+  Pellux::MeshUIObject* r1 = MakeRoot({0, 0, 10});
+  Pellux::MeshUIObject* r2 = MakeRoot({1, 0, 10});
+  kestra_test::QuadWidget* a = MakeWidget(r1, matA);
+  kestra_test::QuadWidget* b = MakeWidget(r1, matA);
+  kestra_test::QuadWidget* c = MakeWidget(r2, matA);
+  Frames(1);
+  Pellux::MeshUIDrawCall* dc = a->DrawCall();
+  EXPECT_EQ(DrawOf(dc)->vertexCount, 12);
+  engine::Object::Destroy(a->gameObject());
+  Frames(2);
+  EXPECT_EQ(DrawOf(dc)->vertexCount, 8);
+
+  b->transform()->SetParent(r2->transform(), false);
+  b->RefreshRoot();
+  EXPECT_EQ(b->RootObj(), r2);
+  EXPECT_EQ(r1->WidgetsIn(dc)->size(), 0);
+  EXPECT_EQ(r2->WidgetsIn(dc)->size(), 2);
+  engine::Object::Destroy(r1->gameObject());
+  Frames(1);
+  EXPECT_EQ(DrawOf(dc)->vertexCount, 8);
+
+  r2->RefreshWidgetsRootObj();
+  EXPECT_EQ(r2->WidgetsIn(dc)->size(), 2);
+  engine::Object::Destroy(r2->gameObject());
+  Frames(1);
+  EXPECT_FALSE(dc->gameObject()->activeSelf()) << "its last widgets went with the root";
+  EXPECT_TRUE(DrawCallsOf(matA).empty());
+  EXPECT_EQ(MeshUI::Singleton()->uiObjHead, nullptr);
+  EXPECT_TRUE(MeshUI::Singleton()->activedMeshUIObject.empty());
+  (void)c;
+}
+
+}  // namespace
