@@ -1,5 +1,6 @@
 #include "ui/meshui/MeshUISprite.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/TypeRegistry.h"
@@ -97,23 +98,30 @@ bool MeshUISprite::CurrentShape(sprite_geometry::Shape& out) const {
   return true;
 }
 
+namespace {
+// Grows the list by n slots (keeping its storage when it is large enough) and gives the first new one.
+template <class T>
+T* Extend(BetterList<T>& list, int n) {
+  const int at = list.size();
+  list.Resize(at + n);
+  return list.buffer() + at;
+}
+}  // namespace
+
+// The geometry is written straight into the lists' storage: no per-vertex append.
 void MeshUISprite::OnFill(BetterList<engine::Vector3>& verts, BetterList<engine::Vector2>& uvs,
                           BetterList<engine::Color>& cols) {
   sprite_geometry::Shape shape;
   if (!CurrentShape(shape)) return;
-  const int n = sprite_geometry::Write(shape, s_TmpVerts, s_TmpUvs);
-  for (int i = 0; i < n; ++i) {
-    verts.Add(s_TmpVerts[i]);
-    uvs.Add(s_TmpUvs[i]);
-  }
-  MeshUI::RepeatedFillColor(cols, color, n);
+  const int n = sprite_geometry::VertexCount(shape.type);
+  sprite_geometry::Write(shape, Extend(verts, n), Extend(uvs, n));
+  std::fill_n(Extend(cols, n), n, color);
 }
 
 void MeshUISprite::OnFillVerts(BetterList<engine::Vector3>& verts) {
   sprite_geometry::Shape shape;
   if (!CurrentShape(shape)) return;
-  const int n = sprite_geometry::Write(shape, s_TmpVerts, nullptr);
-  for (int i = 0; i < n; ++i) verts.Add(s_TmpVerts[i]);
+  sprite_geometry::Write(shape, Extend(verts, sprite_geometry::VertexCount(shape.type)), nullptr);
 }
 
 engine::Material* MeshUISprite::GetMaterial() {

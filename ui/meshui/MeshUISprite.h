@@ -72,10 +72,6 @@ class MeshUISprite : public MeshUIWidget {
   // A copy, so that sprites added to the atlas later (which move its records) leave it valid.
   std::optional<uikit::UISpriteData> spriteData;
 
-  // Scratch of the fill, shared by all sprites (main thread only).
-  static inline engine::Vector2 s_TmpUvs[sprite_geometry::kMaxVertices];
-  static inline engine::Vector3 s_TmpVerts[sprite_geometry::kMaxVertices];
-
  private:
   // Out of the root and the draw call that setting the atlas put it in, if it is still there.
   void Unbatch();

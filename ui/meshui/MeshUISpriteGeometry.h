@@ -58,7 +58,7 @@ Shape MakeShape(const uikit::UISpriteData& sprite, const AtlasFrame& frame, Mesh
                 engine::Vector4 rect);
 
 // Writes the quads (bottom-left, top-left, top-right, bottom-right) into verts and, unless it is null, their
-// texture coordinates into uvs; both must hold kMaxVertices. Returns the count written (VertexCount).
+// texture coordinates into uvs; both need room for VertexCount(shape.type). Returns that count.
 int Write(const Shape& shape, engine::Vector3* verts, engine::Vector2* uvs);
 
 }  // namespace sprite_geometry
