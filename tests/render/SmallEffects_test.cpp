@@ -18,6 +18,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneData.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/uikit/UIAtlas.h"
 #include "engine/uikit/UIWidget.h"
 #include "render/SmallEffects.h"
@@ -152,7 +153,7 @@ TEST_F(SmallEffectsTest, ScrollEntriesComeFromTemplates) {
                                                                       {"texName": "_Mask"}]}}]}})",
                                          "fx.json", doc, error))
       << error;
-  engine::BuildResult built = engine::BuildObjects(doc, nullptr, nullptr, true);
+  engine::BuildResult built = engine::BuildObjects(doc, engine::SceneManager::GetActiveScene(), nullptr, true);
   ASSERT_TRUE(built.errors.empty()) << built.errors.front();
   auto* scroll = built.roots[0]->GetComponent<ScrollUv>();
   ASSERT_EQ(scroll->_uvScrolls.size(), 2u);
@@ -165,7 +166,7 @@ TEST_F(SmallEffectsTest, ScrollEntriesComeFromTemplates) {
 
   ASSERT_TRUE(engine::ParseSceneDocument(R"({"root": {"name": "Bad", "components": [
     {"type": "ScrollUv", "fields": {"_uvScrolls": [{"uvOffset": [1]}]}}]}})", "bad.json", doc, error));
-  built = engine::BuildObjects(doc, nullptr, nullptr, true);
+  built = engine::BuildObjects(doc, engine::SceneManager::GetActiveScene(), nullptr, true);
   ASSERT_EQ(built.errors.size(), 1u);
   EXPECT_NE(built.errors[0].find("element 0: \"uvOffset\": expected an array of 2 numbers"), std::string::npos)
       << built.errors[0];

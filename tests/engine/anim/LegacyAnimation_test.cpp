@@ -5,6 +5,7 @@
 #include "engine/anim/LegacyAnimation.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/SceneData.h"
+#include "engine/scene/SceneManager.h"
 #include "support/AnimWorld.h"
 
 namespace {
@@ -136,7 +137,7 @@ TEST_F(LegacyAnimationTest, TemplatesCarryTheClips) {
                                      "playAutomatically": true}}]}})",
                                          "flag.json", doc, error))
       << error;
-  engine::BuildResult built = engine::BuildObjects(doc, nullptr, nullptr, true, reader_.assets);
+  engine::BuildResult built = engine::BuildObjects(doc, engine::SceneManager::GetActiveScene(), nullptr, true, reader_.assets);
   ASSERT_TRUE(built.errors.empty()) << built.errors.front();
   auto* a = built.roots[0]->GetComponent<Animation>();
   ASSERT_NE(a, nullptr);

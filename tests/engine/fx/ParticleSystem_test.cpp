@@ -10,6 +10,7 @@
 #include "engine/fx/FxRecords.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/scene/SceneData.h"
+#include "engine/scene/SceneManager.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -320,7 +321,7 @@ TEST_F(ParticleSystemTest, TemplatesCarryTheModules) {
     "children": [{"name": "Mesh", "components": [{"type": "MeshFilter"}, {"id": 9, "type": "MeshRenderer"}]}]}})",
                                          "hit.json", doc, error))
       << error;
-  engine::BuildResult built = engine::BuildObjects(doc, nullptr, nullptr, true);
+  engine::BuildResult built = engine::BuildObjects(doc, engine::SceneManager::GetActiveScene(), nullptr, true);
   ASSERT_TRUE(built.errors.empty()) << built.errors.front();
   ASSERT_EQ(built.roots.size(), 1u);
   for (engine::GameObject* go : {built.roots[0], engine::Instantiate(built.roots[0])}) {
@@ -350,7 +351,7 @@ TEST_F(ParticleSystemTest, TemplatesCarryTheModules) {
   ASSERT_TRUE(engine::ParseSceneDocument(R"({"root": {"name": "Bad", "components": [
     {"type": "ParticleSystem", "fields": {"main": {"duration": "long"}, "emission": [1]}}]}})",
                                          "bad.json", doc, error));
-  built = engine::BuildObjects(doc, nullptr, nullptr, true);
+  built = engine::BuildObjects(doc, engine::SceneManager::GetActiveScene(), nullptr, true);
   ASSERT_EQ(built.errors.size(), 2u);
   const std::string both = built.errors[0] + "\n" + built.errors[1];
   EXPECT_NE(both.find("field 'main': \"duration\": expected a number"), std::string::npos) << both;
