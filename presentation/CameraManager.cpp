@@ -1,6 +1,7 @@
 #include "presentation/CameraManager.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/AppSettings.h"
 #include "core/Scheduler.h"
@@ -12,11 +13,28 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/uikit/UICamera.h"
+#include "engine/vcam/VirtualCameraFields.h"
 #include "world/SceneDataHolder.h"
 #include "world/SceneTouchDelegate.h"
 
+template <>
+struct engine::FieldTraits<TouchVirtualCamera::VirtualCameraInputParam> {
+  using P = TouchVirtualCamera::VirtualCameraInputParam;
+  static std::array<vcam_fields::Member<float>, 7> Members(P& p) {
+    return {{{"minRadius", &p.minRadius}, {"maxRadius", &p.maxRadius}, {"rotation_X", &p.rotation_X},
+            {"rotation_Y", &p.rotation_Y}, {"scroll_speed", &p.scroll_speed}, {"max_height", &p.max_height},
+            {"height_off", &p.height_off}}};
+  }
+  static bool Read(const Json& j, P& out, FieldReader& r) { return vcam_fields::ReadMembers<float>(j, Members(out), r); }
+  static Json Write(const P& v, FieldWriter& w) {
+    P c = v;
+    return vcam_fields::WriteMembers<float>(Members(c), w);
+  }
+};
+
 KESTRA_REGISTER_TYPE(CameraManager, "CameraManager", "ScriptBehaviour") {
   type.Field("m_DragJusting", &CameraManager::m_DragJusting);
+  type.Field("camera3DParam", &CameraManager::camera3DParam);
   type.Field("m_CameraGroup", &CameraManager::m_CameraGroup);
   type.Methods({"SetCameraMode", "SetCameraFollow", "SetBodyOffset", "GetBodyOffset", "SetAnimOffset", "GetAnimOffset",
                 "SetTrackedObjectOffset", "SetTrackObjectHeight", "GetRigObjectOffset", "GetRigTrackHeight",

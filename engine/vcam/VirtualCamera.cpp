@@ -1,5 +1,7 @@
 #include "engine/vcam/VirtualCamera.h"
 
+#include "engine/vcam/VirtualCameraFields.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,8 +21,11 @@ KESTRA_REGISTER_TYPE(VirtualCameraBase, "VirtualCameraBase", "ScriptBehaviour") 
   type.Field("m_Follow", &VirtualCameraBase::m_Follow);
   type.Field("m_LookAt", &VirtualCameraBase::m_LookAt);
 }
-KESTRA_REGISTER_TYPE(VirtualCamera, "VirtualCamera", "VirtualCameraBase") {}
-KESTRA_REGISTER_TYPE(FreeLook, "FreeLook", "VirtualCameraBase") {}
+KESTRA_REGISTER_TYPE(VirtualCamera, "VirtualCamera", "VirtualCameraBase") {
+  type.Field("m_Body", &VirtualCamera::m_Body);
+  type.Field("m_Aim", &VirtualCamera::m_Aim);
+}
+KESTRA_REGISTER_TYPE(FreeLook, "FreeLook", "VirtualCameraBase") { type.Field("m_Orbits", &FreeLook::m_Orbits); }
 KESTRA_REGISTER_TYPE(VirtualCameraBrain, "VirtualCameraBrain", "ScriptBehaviour") {
   type.Field("m_DefaultBlend", &VirtualCameraBrain::m_DefaultBlend);
 }
@@ -108,8 +113,8 @@ void VirtualCamera::NoiseStep(float dt, Vector3& positionOut, Vector3& eulerOut)
 
 CameraPose VirtualCamera::UpdateState(float dt) {
   CameraPose pose{transform()->position(), transform()->rotation()};
-  if (Transform* f = m_Follow.Get()) pose.position = f->position() + body_.m_FollowOffset;
-  if (Transform* l = m_LookAt.Get()) pose.rotation = Aim(pose.position, l->position() + aim_.m_TrackedObjectOffset, pose.rotation);
+  if (Transform* f = m_Follow.Get()) pose.position = f->position() + m_Body.m_FollowOffset;
+  if (Transform* l = m_LookAt.Get()) pose.rotation = Aim(pose.position, l->position() + m_Aim.m_TrackedObjectOffset, pose.rotation);
   // The noise moves the lens, not the camera's own place: the next frame starts from the clean pose.
   PlaceObject(transform(), pose);
   Vector3 np, ne;

@@ -8,6 +8,7 @@
 // enabled last), computes the pose of the cameras it shows and puts its own object there. A switch starts
 // a blend from the pose shown at that moment; when the blend ends (at once for a blend time of 0) the brain
 // raises its blend-completed event with the outgoing camera first and the incoming one second.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,8 +106,8 @@ class VirtualCameraBase : public ScriptBehaviour {
 
 class VirtualCamera : public VirtualCameraBase {
  public:
-  CameraBody* body() { return &body_; }
-  CameraAim* aim() { return &aim_; }
+  CameraBody* body() { return &m_Body; }
+  CameraAim* aim() { return &m_Aim; }
   // Null until AddNoise.
   CameraNoise* noise() { return noise_.get(); }
   CameraNoise* AddNoise();
@@ -115,9 +116,10 @@ class VirtualCamera : public VirtualCameraBase {
   // The noise offsets for the current time (zero without noise), then its clock moved on by dt.
   void NoiseStep(float dt, Vector3& positionOut, Vector3& eulerOut);
 
+  CameraBody m_Body;
+  CameraAim m_Aim;
+
  private:
-  CameraBody body_;
-  CameraAim aim_;
   std::unique_ptr<CameraNoise> noise_;
 };
 
@@ -144,7 +146,7 @@ class FreeLook : public VirtualCameraBase {
     float m_RecenteringTime = 1;  // seconds for a half turn
   };
   // 0 top, 1 middle, 2 bottom.
-  Orbit m_Orbits[3] = {{4.5f, 1.75f}, {2.5f, 3}, {0.4f, 1.3f}};
+  std::array<Orbit, 3> m_Orbits = {{{4.5f, 1.75f}, {2.5f, 3}, {0.4f, 1.3f}}};
   Recenter m_RecenterToTargetHeading;
   // Degrees of heading; wraps in [-180, 180].
   AxisState m_XAxis{"Horizontal", 0, 1, -180, 180, true};

@@ -6,7 +6,6 @@ local role = GameObject.Find("Role")
 local cuts, downs, up = {}, 0, nil
 CameraManagerToLua.AddCutEvent(mgr, function(from, to) cuts[#cuts + 1] = from .. ">" .. to end)
 CameraManagerToLua.SetCameraFollow(mgr, role, role)
-CameraManagerToLua.SetBodyOffset(mgr, "FixedCamera", Vector3.New(0, 0, -25))
 CameraManagerToLua.RegisterSceneTouchEvent(function(p) up = p end, function() downs = downs + 1 end, nil)
 
 local waitUntil = require("demo.stages").waitUntil
@@ -18,7 +17,9 @@ WrapLuaCoroutine(function()
   CameraManagerToLua.SetCameraMode(mgr, "FixedCamera")
   local cut = waitUntil(function() return #cuts > 0 end, 3)
   local follow = CameraManagerToLua.GetActiveCameraFollow(mgr)
-  local ok = cut and cuts[1] == "FreeLookCamera>FixedCamera" and follow ~= nil and follow.name == "Role"
+  -- The fixed camera's offset comes from the scene.
+  local offset = CameraManagerToLua.GetBodyOffset(mgr, "FixedCamera")
+  local ok = cut and cuts[1] == "FreeLookCamera>FixedCamera" and follow ~= nil and follow.name == "Role" and offset.z == -25
   KestraHost.Stage("camera modes", ok and 1 or 0,
     "cut " .. tostring(cuts[1]) .. ", the fixed camera follows " .. tostring(follow and follow.name))
   local touched = waitUntil(function() return up ~= nil end, 10)

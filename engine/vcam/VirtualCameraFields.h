@@ -1,0 +1,90 @@
+#pragma once
+// The virtual cameras' records as serialised fields of scenes and templates: a record is an object of its
+// members by name (a missing name keeps the member's value); the orbits are [[height, radius], x3], top
+// first.
+#include <array>
+#include <utility>
+
+#include "engine/core/Serialization.h"
+#include "engine/vcam/VirtualCamera.h"
+
+namespace engine::vcam_fields {
+
+// One named member of a record: its name and where it lives.
+template <class V>
+struct Member {
+  const char* name;
+  V* value;
+};
+
+// members: a list or an array of Member<V>.
+template <class V, class List>
+bool ReadMembers(const Json& j, const List& members, FieldReader& r) {
+  if (j.is_null()) return true;
+  if (!j.is_object()) {
+    r.error = "expected an object of named values, got " + std::string(j.type_name());
+    return false;
+  }
+  for (const Member<V>& m : members)
+    if (j.contains(m.name) && !FieldTraits<V>::Read(j[m.name], *m.value, r)) {
+      r.error = std::string(m.name) + ": " + r.error;
+      return false;
+    }
+  return true;
+}
+
+template <class V, class List>
+Json WriteMembers(const List& members, FieldWriter& w) {
+  Json o = Json::object();
+  for (const Member<V>& m : members) o[m.name] = FieldTraits<V>::Write(*m.value, w);
+  return o;
+}
+
+}  // namespace engine::vcam_fields
+
+template <>
+struct engine::FieldTraits<engine::CameraBody> {
+  static bool Read(const Json& j, CameraBody& out, FieldReader& r) {
+    const vcam_fields::Member<Vector3> m[] = {{"m_FollowOffset", &out.m_FollowOffset}};
+    return vcam_fields::ReadMembers<Vector3>(j, m, r);
+  }
+  static Json Write(const CameraBody& v, FieldWriter& w) {
+    CameraBody c = v;
+    const vcam_fields::Member<Vector3> m[] = {{"m_FollowOffset", &c.m_FollowOffset}};
+    return vcam_fields::WriteMembers<Vector3>(m, w);
+  }
+};
+
+template <>
+struct engine::FieldTraits<engine::CameraAim> {
+  static bool Read(const Json& j, CameraAim& out, FieldReader& r) {
+    const vcam_fields::Member<Vector3> m[] = {{"m_TrackedObjectOffset", &out.m_TrackedObjectOffset}};
+    return vcam_fields::ReadMembers<Vector3>(j, m, r);
+  }
+  static Json Write(const CameraAim& v, FieldWriter& w) {
+    CameraAim c = v;
+    const vcam_fields::Member<Vector3> m[] = {{"m_TrackedObjectOffset", &c.m_TrackedObjectOffset}};
+    return vcam_fields::WriteMembers<Vector3>(m, w);
+  }
+};
+
+template <>
+struct engine::FieldTraits<std::array<engine::FreeLook::Orbit, 3>> {
+  static bool Read(const Json& j, std::array<FreeLook::Orbit, 3>& out, FieldReader& r) {
+    if (!j.is_array() || j.size() != 3) {
+      r.error = "expected three orbits [height, radius], top first";
+      return false;
+    }
+    for (size_t i = 0; i < 3; ++i) {
+      float v[2];
+      if (!detail::ReadFloats(j[i], v, 2, r)) return false;
+      out[i] = {v[0], v[1]};
+    }
+    return true;
+  }
+  static Json Write(const std::array<FreeLook::Orbit, 3>& v, FieldWriter&) {
+    Json a = Json::array();
+    for (const auto& o : v) a.push_back(Json::array({o.m_Height, o.m_Radius}));
+    return a;
+  }
+};
