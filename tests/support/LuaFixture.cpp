@@ -133,6 +133,19 @@ int RunLuaCases(engine::LuaState& state, LogCapture& log, const std::string& mod
   return static_cast<int>(names.size());
 }
 
+namespace {
+int RunFramesFromLua(lua_State* L) {
+  static_cast<engine::Engine*>(lua_touserdata(L, lua_upvalueindex(1)))->RunFrames(static_cast<int>(luaL_checkinteger(L, 1)));
+  return 0;
+}
+}  // namespace
+
+void LuaTest::BindRunFrames() {
+  lua_pushlightuserdata(state_->L(), engine_.get());
+  lua_pushcclosure(state_->L(), &RunFramesFromLua, 1);
+  lua_setglobal(state_->L(), "run_frames");
+}
+
 void LuaTest::Run(const std::string& code) {
   log_->Clear();
   bool ok = state_->DoString(code, "=test");

@@ -105,6 +105,8 @@ class LuaTest : public EngineTest {
   void TearDown() override;
   // Runs a chunk; fails the test when it raised an error.
   void Run(const std::string& code);
+  // Gives the cases the global run_frames(n), which steps this engine by n frames.
+  void BindRunFrames();
   int Top() const { return lua_gettop(state_->L()); }
   // Errors logged since the last Clear that contain text.
   int Logged(const std::string& text) const { return log_->Count(text); }

@@ -43,9 +43,7 @@ class ActorLuaTest : public kestra_test::LuaTest {
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, &Raise, 1);
     lua_setglobal(L, "raise");
-    lua_pushlightuserdata(L, engine_.get());
-    lua_pushcclosure(L, &RunFrames, 1);
-    lua_setglobal(L, "run_frames");
+    BindRunFrames();
   }
   void TearDown() override {
     engine::Time::set_timeScale(1);
@@ -57,10 +55,6 @@ class ActorLuaTest : public kestra_test::LuaTest {
     auto* self = static_cast<ActorLuaTest*>(lua_touserdata(L, lua_upvalueindex(1)));
     Kestra::AnimatorExtensions::GetDispatcher(self->actor_->animator())
         ->DispatchEvent(luaL_checkstring(L, 1), luaL_optstring(L, 2, ""), {});
-    return 0;
-  }
-  static int RunFrames(lua_State* L) {
-    static_cast<engine::Engine*>(lua_touserdata(L, lua_upvalueindex(1)))->RunFrames(static_cast<int>(luaL_checkinteger(L, 1)));
     return 0;
   }
   Kestra::ActorObject* actor_ = nullptr;

@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <numeric>
-#include <sstream>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "support/EngineFixture.h"
+#include "world/ArenaNavMesh.h"
 
 namespace {
 
@@ -22,14 +21,7 @@ class NavControlTest : public kestra_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    const std::string path = std::string(KESTRA_TEST_DATA) + "/nav/arena.scene.json";
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<uint8_t> data;
-    std::string error;
-    ASSERT_TRUE(engine::BuildSceneNavMeshData(text.str(), path, {}, data, error)) << error;
-    ASSERT_NE(engine::NavMesh::AddNavMeshData(data), 0);
+    kestra_test::AddArenaNavMesh();
     b_.start = engine::GameObject::Create("start")->transform();
     b_.destination = engine::GameObject::Create("end")->transform();
   }

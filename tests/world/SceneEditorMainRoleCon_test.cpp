@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/anim/AnimationAssets.h"
 #include "engine/anim/Animator.h"
@@ -22,6 +20,7 @@
 #include "engine/uikit/UICamera.h"
 #include "engine/uikit/UIEventListener.h"
 #include "support/EngineFixture.h"
+#include "world/ArenaNavMesh.h"
 #include "support/LogItemCapture.h"
 
 namespace {
@@ -32,14 +31,7 @@ class MainRoleConTest : public kestra_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    const std::string path = std::string(KESTRA_TEST_DATA) + "/nav/arena.scene.json";
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<uint8_t> data;
-    std::string error;
-    ASSERT_TRUE(engine::BuildSceneNavMeshData(text.str(), path, {}, data, error)) << error;
-    ASSERT_NE(engine::NavMesh::AddNavMeshData(data), 0);
+    kestra_test::AddArenaNavMesh();
   }
   void TearDown() override {
     engine::NavMesh::RemoveAllNavMeshData();
