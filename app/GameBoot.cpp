@@ -10,7 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/uikit/UIWidget.h"
 #include "render/ShaderHolder.h"
-#include "ui/MeshUI.h"
+#include "ui/meshui/MeshUI.h"
 
 namespace Velk {
 

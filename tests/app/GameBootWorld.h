@@ -13,7 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "render/ShaderHolder.h"
 #include "support/AssetWorld.h"
-#include "ui/MeshUI.h"
+#include "ui/meshui/MeshUI.h"
 
 namespace kestra_test {
 

@@ -26,7 +26,7 @@
 #include "render/ShaderHolder.h"
 #include "script/LuaManager.h"
 #include "support/AssetWorld.h"
-#include "ui/MeshUI.h"
+#include "ui/meshui/MeshUI.h"
 
 namespace {
 

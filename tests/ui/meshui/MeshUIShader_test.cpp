@@ -1,4 +1,4 @@
-#include "ui/MeshUI.h"
+#include "ui/meshui/MeshUI.h"
 
 #include <gtest/gtest.h>
 

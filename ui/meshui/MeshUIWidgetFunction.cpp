@@ -1,0 +1,41 @@
+#include "ui/meshui/MeshUIWidgetFunction.h"
+
+#include "engine/core/GameObject.h"
+#include "ui/meshui/MeshUIWidget.h"
+
+namespace DorvFramework {
+
+namespace {
+// A widget a script may still act on: there, and its scene object not destroyed.
+Pellux::MeshUIWidget* Live(Pellux::MeshUIWidget* widget) {
+  if (!widget || !widget->IsAlive() || !widget->gameObject() || !widget->gameObject()->IsAlive()) return nullptr;
+  return widget;
+}
+}  // namespace
+
+void MeshUIWidgetFunction::SetWidthAndHeight(Pellux::MeshUIWidget* widget, int width, int height) {
+  if (Pellux::MeshUIWidget* w = Live(widget)) {
+    w->SetWidth(width);
+    w->SetHeight(height);
+  }
+}
+
+int MeshUIWidgetFunction::GetWidth(Pellux::MeshUIWidget* widget) {
+  Pellux::MeshUIWidget* w = Live(widget);
+  return w ? w->Width() : 0;
+}
+
+int MeshUIWidgetFunction::GetHeight(Pellux::MeshUIWidget* widget) {
+  Pellux::MeshUIWidget* w = Live(widget);
+  return w ? w->Height() : 0;
+}
+
+void MeshUIWidgetFunction::SetColor(Pellux::MeshUIWidget* widget, engine::Color color) {
+  if (Pellux::MeshUIWidget* w = Live(widget)) w->SetColor(color);
+}
+
+void MeshUIWidgetFunction::SetPivot(Pellux::MeshUIWidget* widget, int pivot) {
+  if (Pellux::MeshUIWidget* w = Live(widget)) w->SetPivotPos(static_cast<Pellux::MeshUIWidget::Pivot>(pivot));
+}
+
+}  // namespace DorvFramework
