@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/render/Font.h"
 
 namespace Pellux {
 
@@ -22,6 +24,20 @@ int HexValue(char32_t c) {
   if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
   return 15;
 }
+
+// Logs, once for each font, size and character, that the font has no glyph for it.
+void ReportMissingGlyph(const engine::Font& font, int size, char32_t ch) {
+  // Keyed by the font's instance id, which is never reused, so a new font at an old address logs again.
+  static std::set<std::tuple<int, int, char32_t>> reported;
+  if (!reported.emplace(font.GetInstanceID(), size, ch).second) return;
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
+  engine::Debug::LogWarning("MeshUILabel::OnFill error!the font has no glyph for the character, it is left out. char=" +
+                            std::string(code) + " font=" + font.name() + " size=" + std::to_string(size));
+}
+
+// The offsets of the effect layers, in drawing order, before scaling by the effect distance.
+constexpr engine::Vector2 kLayerOffsets[8] = {{1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}};
 
 float Channel(std::u32string_view text, size_t at) {
   return static_cast<float>(16 * HexValue(text[at]) + HexValue(text[at + 1])) * MeshUILabelLayout::kChannelScale;
@@ -77,18 +93,93 @@ int MeshUILabelLayout::EffectLayers(Effect effect) {
   }
 }
 
-namespace label_detail {
 
-void ReportMissingGlyph(const engine::Font& font, int size, char32_t ch) {
-  // Keyed by the font's instance id, which is never reused, so a new font at an old address logs again.
-  static std::set<std::tuple<int, int, char32_t>> reported;
-  if (!reported.emplace(font.GetInstanceID(), size, ch).second) return;
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
-  engine::Debug::LogWarning("MeshUILabel::OnFill error!the font has no glyph for the character, it is left out. char=" +
-                            std::string(code) + " font=" + font.name() + " size=" + std::to_string(size));
+bool MeshUILabelLayout::Fill(const Style& style, const std::string& utf8, std::u32string_view chars,
+                             BetterList<engine::Vector3>& verts, BetterList<engine::Vector2>* uvs,
+                             BetterList<engine::Color>* colors, float& width) {
+  using engine::Color;
+  using engine::Vector3;
+  if (!style.font || chars.empty() || style.fontSize <= 0) return false;
+  engine::Font& font = *style.font;
+  font.RequestCharactersInTexture(utf8, style.fontSize, engine::FontStyle::Normal);
+  const bool full = uvs && colors;
+  const int start = verts.size();
+
+  // The open colours; the widget's colour stays at the bottom. Main thread only, so one shared stack.
+  static std::vector<Color> stack;
+  stack.clear();
+  stack.push_back(style.color);
+  float x = 0;
+  size_t i = 0;
+  while (i < chars.size()) {
+    const char32_t c = chars[i];
+    if (style.encoding) {
+      Color tag;
+      const EncodingType type = ParseSymbol(chars, i, tag);
+      if (type == EncodingType::End) {
+        if (stack.size() > 1) stack.pop_back();
+        continue;
+      }
+      if (type == EncodingType::ColorChange) {
+        stack.push_back(tag);
+        continue;
+      }
+    } else {
+      ++i;
+    }
+    engine::CharacterInfo glyph;
+    if (!font.GetCharacterInfo(c, glyph, style.fontSize, engine::FontStyle::Normal)) {
+      ReportMissingGlyph(font, style.fontSize, c);
+      continue;
+    }
+    const float l = x + static_cast<float>(glyph.minX), r = x + static_cast<float>(glyph.maxX);
+    const float b = static_cast<float>(glyph.minY), t = static_cast<float>(glyph.maxY);
+    verts.Add(Vector3{l, b, 0});
+    verts.Add(Vector3{l, t, 0});
+    verts.Add(Vector3{r, t, 0});
+    verts.Add(Vector3{r, b, 0});
+    x += static_cast<float>(glyph.advance);
+    if (!full) continue;
+    const Color bottom = style.gradient ? style.gradientBottom : stack.back();
+    const Color top = style.gradient ? style.gradientTop : stack.back();
+    colors->Add(bottom);
+    colors->Add(top);
+    colors->Add(top);
+    colors->Add(bottom);
+    uvs->Add(glyph.uvBottomLeft);
+    uvs->Add(glyph.uvTopLeft);
+    uvs->Add(glyph.uvTopRight);
+    uvs->Add(glyph.uvBottomRight);
+  }
+
+  // The pivot: the pen's end across, the baseline by the size.
+  const float size = static_cast<float>(style.fontSize);
+  const Vector3 shift{-x * style.pivotOffset.x, size * kBaselineLift - style.pivotOffset.y * size, 0};
+  const int end = verts.size();
+  if (shift != Vector3{0, 0, 0})
+    for (int k = start; k < end; ++k) verts[k] += shift;
+  width = x;
+
+  // Each layer: the glyphs copied to the end, the copied-from vertices moved and given the effect colour.
+  const Color layerColor{style.effectColor.r, style.effectColor.g, style.effectColor.b, style.color.a};
+  int from = start, to = end;
+  const int layers = EffectLayers(style.effectStyle);
+  for (int layer = 0; layer < layers; ++layer) {
+    const Vector3 offset{kLayerOffsets[layer].x * style.effectDistance.x, kLayerOffsets[layer].y * style.effectDistance.y,
+                         0};
+    for (int k = from; k < to; ++k) {
+      // Copies first: adding may move the storage the item would be read from.
+      verts.Add(Vector3(verts[k]));
+      verts[k] += offset;
+      if (!full) continue;
+      uvs->Add(engine::Vector2((*uvs)[k]));
+      colors->Add(Color((*colors)[k]));
+      (*colors)[k] = layerColor;
+    }
+    from = to;
+    to = verts.size();
+  }
+  return true;
 }
-
-}  // namespace label_detail
 
 }  // namespace Pellux

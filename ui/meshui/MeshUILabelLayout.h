@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/math/Math.h"
+#include "ui/meshui/BetterList.h"
 
 namespace engine {
 class Font;
@@ -57,24 +58,14 @@ class MeshUILabelLayout {
     engine::Vector2 pivotOffset{0.5f, 0.5f};  // the widget's pivot offset (px, py)
   };
 
-  // The lists the layout appends to; uvs and colors may both be null for the positions alone. Any growable
-  // list of the three types with Add, Count and indexing will do (see the adapters in the source).
-  template <class Verts, class Uvs, class Colors>
-  struct Out {
-    Verts& verts;
-    Uvs* uvs;
-    Colors* colors;
-  };
-
   // Lays out the decoded text (chars, from Font::DecodeText of utf8) with the style: asks the font for the
-  // glyphs of utf8, appends the quads and returns true with width set to the pen's end. Nothing (false,
-  // width untouched) without a font, without text or at a size of 0 or less. A character the font cannot
-  // give is left out (no quad, no advance) and logged once per font, size and character.
-  template <class Verts, class Uvs, class Colors>
+  // glyphs of utf8, appends the quads to verts (and, when both are given, the uvs and colours) and returns
+  // true with width set to the pen's end. Nothing (false, width untouched) without a font, without text or
+  // at a size of 0 or less. A character the font cannot give is left out (no quad, no advance) and logged
+  // once per font, size and character.
   static bool Fill(const Style& style, const std::string& utf8, std::u32string_view chars,
-                   Out<Verts, Uvs, Colors> out, float& width);
+                   BetterList<engine::Vector3>& verts, BetterList<engine::Vector2>* uvs,
+                   BetterList<engine::Color>* colors, float& width);
 };
 
 }  // namespace Pellux
-
-#include "ui/meshui/MeshUILabelLayout.inl"

@@ -133,23 +133,29 @@ class MeshUILabelLayoutTest : public ::testing::Test {
     float width = -1;
     bool laidOut = false;
   };
+  template <class T>
+  static std::vector<T> Items(const Pellux::BetterList<T>& list) {
+    std::vector<T> out;
+    for (const T& item : list) out.push_back(item);
+    return out;
+  }
   Lists Fill(const std::string& text) const { return Fill(style_, text); }
   static Lists Fill(const Layout::Style& style, const std::string& text) {
-    Lists l;
     const std::u32string chars = Decode(text);
-    l.laidOut = Layout::Fill(style, text, chars, Layout::Out<decltype(l.verts), decltype(l.uvs), decltype(l.cols)>{
-                                                      l.verts, &l.uvs, &l.cols},
-                             l.width);
+    Pellux::BetterList<Vector3> verts, only;
+    Pellux::BetterList<Vector2> uvs;
+    Pellux::BetterList<Color> cols;
+    Lists l;
+    l.laidOut = Layout::Fill(style, text, chars, verts, &uvs, &cols, l.width);
+    l.verts = Items(verts);
+    l.uvs = Items(uvs);
+    l.cols = Items(cols);
     EXPECT_EQ(l.uvs.size(), l.verts.size());
     EXPECT_EQ(l.cols.size(), l.verts.size());
     // The positions alone come out the same, in the same number and order.
-    std::vector<Vector3> only;
     float width = -1;
-    std::vector<Vector2>* noUvs = nullptr;
-    std::vector<Color>* noCols = nullptr;
-    Layout::Fill(style, text, chars, Layout::Out<decltype(only), std::vector<Vector2>, std::vector<Color>>{only, noUvs, noCols},
-                 width);
-    EXPECT_EQ(only, l.verts) << text;
+    Layout::Fill(style, text, chars, only, nullptr, nullptr, width);
+    EXPECT_EQ(Items(only), l.verts) << text;
     EXPECT_EQ(width, l.width) << text;
     return l;
   }
@@ -308,11 +314,11 @@ TEST_F(MeshUILabelLayoutTest, NothingWithoutFontTextOrSize) {
     if (variant == 1) c = {};
     if (variant == 2) s.fontSize = 0;
     if (variant == 3) s.fontSize = -4;
-    std::vector<Vector3> v;
-    std::vector<Vector2> u;
-    std::vector<Color> col;
+    Pellux::BetterList<Vector3> v;
+    Pellux::BetterList<Vector2> u;
+    Pellux::BetterList<Color> col;
     float width = 42;
-    EXPECT_FALSE(Layout::Fill(s, text, c, Layout::Out<decltype(v), decltype(u), decltype(col)>{v, &u, &col}, width));
+    EXPECT_FALSE(Layout::Fill(s, text, c, v, &u, &col, width));
     EXPECT_TRUE(v.empty() && u.empty() && col.empty());
     EXPECT_EQ(width, 42) << "the width keeps its value";
   }
