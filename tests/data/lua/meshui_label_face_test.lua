@@ -7,14 +7,16 @@ local T = {}
 local function near(a, b) return math.abs(a - b) < 1e-3 end
 local function same(c, r, g, b, a) return near(c.r, r) and near(c.g, g) and near(c.b, b) and near(c.a, a) end
 
--- A board in front of the camera with one label below it.
-local function new_label(text)
+-- A board in front of the camera with one label below it; by_number adds the label by its number in the
+-- component type table (58).
+local function new_label(text, by_number)
   local board = GameObject.New("board")
   board.transform.position = Vector3.New(0, 0, 10)
   board:AddComponent("Pellux.MeshUIObject")
   local go = GameObject.New("label")
   go.transform:SetParent(board.transform, false)
-  local label = go:AddComponent("Pellux.MeshUILabel")
+  local label = by_number and DorvFramework.GameObjectFunction.AddComponnent(go, 58)
+                or go:AddComponent("Pellux.MeshUILabel")
   label.Font = font
   if text then F.SetText(label, text) end
   return label, board
@@ -62,7 +64,7 @@ function T.colours_tags_and_gradient()
 end
 
 function T.effects_by_name()
-  local label, board = new_label("Ke")
+  local label, board = new_label("Ke", true)
   local E = Pellux.MeshUILabel.Effect
   local counts = {{E.None, 8}, {E.Shadow, 16}, {E.Outline, 40}, {E.Outline8, 72}}
   for _, c in ipairs(counts) do
