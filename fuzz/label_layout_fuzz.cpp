@@ -64,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u32string chars;
   engine::Font::DecodeText(utf8, chars);
 
-  std::vector<engine::Vector3> verts, only;
-  std::vector<engine::Vector2> uvs;
-  std::vector<engine::Color> cols;
+  Pellux::BetterList<engine::Vector3> verts, only;
+  Pellux::BetterList<engine::Vector2> uvs;
+  Pellux::BetterList<engine::Color> cols;
   float width = -7, widthOnly = -7;
-  const bool laidOut = Layout::Fill(style, utf8, chars, Layout::Out<decltype(verts), decltype(uvs), decltype(cols)>{verts, &uvs, &cols}, width);
-  Layout::Fill(style, utf8, chars, Layout::Out<decltype(only), decltype(uvs), decltype(cols)>{only, nullptr, nullptr}, widthOnly);
+  const bool laidOut = Layout::Fill(style, utf8, chars, verts, &uvs, &cols, width);
+  Layout::Fill(style, utf8, chars, only, nullptr, nullptr, widthOnly);
   if (!laidOut) {
     if (!verts.empty() || width != -7) std::abort();
     return 0;
@@ -87,10 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (font.HasCharacter(c, style.fontSize)) ++drawn;
   }
   const size_t layers = static_cast<size_t>(Layout::EffectLayers(style.effectStyle)) + 1;
-  if (verts.size() != 4 * drawn * layers || uvs.size() != verts.size() || cols.size() != verts.size()) std::abort();
-  if (only != verts || widthOnly != width || !std::isfinite(width)) std::abort();
-  for (const auto& v : verts)
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || v.z != 0) std::abort();
+  if (static_cast<size_t>(verts.size()) != 4 * drawn * layers || uvs.size() != verts.size() ||
+      cols.size() != verts.size() || only.size() != verts.size())
+    std::abort();
+  if (widthOnly != width || !std::isfinite(width)) std::abort();
+  for (int k = 0; k < verts.size(); ++k)
+    if (only[k] != verts[k] || !std::isfinite(verts[k].x) || !std::isfinite(verts[k].y) || verts[k].z != 0) std::abort();
   for (const auto& uv : uvs)
     if (!(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1)) std::abort();
   return 0;
