@@ -25,11 +25,17 @@ int HexValue(char32_t c) {
   return 15;
 }
 
+constexpr size_t kMaxMissingReported = 4096;
+
 // Logs, once for each font, size and character, that the font has no glyph for it.
 void ReportMissingGlyph(const engine::Font& font, int size, char32_t ch) {
   // Keyed by the font's instance id, which is never reused, so a new font at an old address logs again.
+  // Text from the server can hold any number of characters: past the limit the rest go unreported.
   static std::set<std::tuple<int, int, char32_t>> reported;
+  if (reported.size() >= kMaxMissingReported) return;
   if (!reported.emplace(font.GetInstanceID(), size, ch).second) return;
+  if (reported.size() == kMaxMissingReported)
+    engine::Debug::LogWarning("MeshUILabel::OnFill error!too many characters without glyphs, the rest are not logged");
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
   engine::Debug::LogWarning("MeshUILabel::OnFill error!the font has no glyph for the character, it is left out. char=" +
