@@ -9,14 +9,14 @@
 
 namespace Pellux {
 
-namespace {
 // Each engine starts the mesh UI afresh: the draw calls, roots and widgets of the last one are gone.
-[[maybe_unused]] const int kEngineReset = [] {
+KESTRA_REGISTRATION_STEP {
   engine::EngineModule module{"meshui"};
   module.engineStarted = [](const engine::EngineOptions&) { MeshUI::ResetForNewEngine(); };
   engine::Engine::AddModule(module);
-  return 0;
-}();
+}
+
+namespace {
 
 const std::vector<MeshUIDrawCall*> kNoDrawCalls;
 }  // namespace

@@ -227,7 +227,9 @@ void MeshUIObject::InScreenJudge() {
   engine::Camera* cam = MeshUI::UICamera();
   if (!t || !cam) return;
   engine::Vector3 vp = cam->WorldToViewportPoint(Pos());
-  if (!drawing) RefreshDepth();
+  // Also for a drawing root: one that has not had its first update yet still holds the depth 0 of its
+  // creation and would be judged behind the camera.
+  RefreshDepth();
   const float e = viewSizeExtend;
   bool inside = -e < vp.x && vp.x < 1 + e && -e < vp.y && vp.y < 1 + e && cam->nearClipPlane < disToCamera &&
                 disToCamera < farClipPlane;
@@ -325,14 +327,8 @@ void MeshUIObject::filleDrawcallVerts(MeshUIDrawCall* dc, MeshUIGeometry& geomet
 }
 
 void MeshUIObject::RefreshWidgetsRootObj() {
-  for (MeshUIWidget* w : gameObject()->GetComponentsInChildren<MeshUIWidget>(true)) {
-    MeshUIObject* wanted = w->isActiveAndEnabled() ? this : nullptr;
-    MeshUIObject* current = w->RootObj();
-    if (wanted == current) continue;
-    if (current) current->RemoveWidget(w);
-    if (wanted) wanted->AddWidget(w->DrawCall(), w);
-    w->SetRootObj(wanted);
-  }
+  for (MeshUIWidget* w : gameObject()->GetComponentsInChildren<MeshUIWidget>(true))
+    w->MoveToRoot(w->isActiveAndEnabled() ? this : nullptr);
 }
 
 void MeshUIObject::addEffectSort(MeshUIEffectPanel* uiSort) {

@@ -85,7 +85,10 @@ void MeshUIWidget::SetDirty(MeshUI::RebuildType type) {
 void MeshUIWidget::RebuildDrawcall() { MeshUI::Singleton()->DrawWidget(this); }
 
 void MeshUIWidget::RefreshRoot() {
-  MeshUIObject* wanted = isActiveAndEnabled() ? gameObject()->GetComponentInParent<MeshUIObject>() : nullptr;
+  MoveToRoot(isActiveAndEnabled() ? gameObject()->GetComponentInParent<MeshUIObject>() : nullptr);
+}
+
+void MeshUIWidget::MoveToRoot(MeshUIObject* wanted) {
   MeshUIObject* current = RootObj();
   if (wanted == current) return;
   if (current) current->RemoveWidget(this);

@@ -84,6 +84,8 @@ class MeshUIWidget : public engine::ScriptBehaviour {
   MeshUI::RebuildType PendingRebuild() const { return rebuildType; }
   void RebuildDrawcall();
   void RefreshRoot();
+  // Moves the widget's registration to wanted (none: to no root), under its current draw call.
+  void MoveToRoot(MeshUIObject* wanted);
   // The per-frame step, called by the root object.
   void updateTransform();
   void rebuildFull();
