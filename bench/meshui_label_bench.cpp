@@ -84,7 +84,7 @@ std::unique_ptr<World> MakeWorld() {
     label->SetText(NameOf(i));
     w->labels.push_back(label);
   }
-  // Until every board is drawing: a board judged before its first update waits for the next pass.
+  // Until every board is drawing.
   for (int f = 0; f < kMaxSettleFrames; ++f) {
     w->engine->Step();
     bool all = true;

@@ -14,7 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/RenderPass.h"
-#include "support/EngineFixture.h"
+#include "MeshUIFixture.h"
 #include "ui/meshui/MeshUIDrawCall.h"
 #include "ui/meshui/MeshUIObject.h"
 
@@ -31,18 +31,15 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
 }
 
-// A camera at the origin looking along +Z, and boards (root objects) in front of it with labels below.
-class MeshUILabelTest : public kestra_test::EngineTest {
+// Boards (root objects) in front of the camera with labels below, on DejaVu Sans.
+class MeshUILabelTest : public kestra_test::MeshUITest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    engine::GameObject* cam = engine::GameObject::Create("camera");
-    camera_ = cam->AddComponent<engine::Camera>();
-    MeshUI::SetUICamera(camera_);
+    MeshUITest::SetUp();
     dejavu_ = LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   }
   void TearDown() override {
-    EngineTest::TearDown();
+    MeshUITest::TearDown();
     fonts_.clear();
   }
   engine::Font* LoadFont(const std::string& path) {
@@ -52,35 +49,22 @@ class MeshUILabelTest : public kestra_test::EngineTest {
     return fonts_.back().get();
   }
   MeshUILabel* MakeLabel(const std::string& text, Vector3 at = {0, 0, 10}) {
-    engine::GameObject* board = engine::GameObject::Create("board");
-    board->transform()->set_position(at);
-    boards_.push_back(board->AddComponent<Pellux::MeshUIObject>());
+    boards_.push_back(MakeRoot(at, "board"));
     engine::GameObject* go = engine::GameObject::Create("label");
-    go->transform()->SetParent(board->transform(), false);
+    go->transform()->SetParent(boards_.back()->transform(), false);
     auto* label = go->AddComponent<MeshUILabel>();
     label->SetFont(dejavu_);
     label->SetText(text);
     return label;
   }
-  // Frames until every board is drawing: the first in-view pass may judge a board before its first update
-  // and leave it out until the next pass.
+  // One frame, after which every board in view is drawing.
   void Show() {
     Frames(1);
-    const auto allDrawing = [&] {
-      for (Pellux::MeshUIObject* b : boards_)
-        if (!b->Drawing()) return false;
-      return true;
-    };
-    for (int i = 0; i < 120 && !allDrawing(); ++i) Frames(1);
-    ASSERT_TRUE(allDrawing());
+    for (Pellux::MeshUIObject* b : boards_) ASSERT_TRUE(b->Drawing());
   }
-  const engine::DrawRecord* DrawOf(const MeshUILabel* label) const {
-    const engine::CameraRecord* rec = engine::RenderRecord::Of(camera_);
-    if (!rec || !label->DrawCall()) return nullptr;
-    auto draws = rec->DrawsOf(label->DrawCall()->Renderer());
-    return draws.size() == 1 ? draws[0] : nullptr;
+  const engine::DrawRecord* DrawOf(const MeshUILabel* label) {
+    return label->DrawCall() ? MeshUITest::DrawOf(label->DrawCall()) : nullptr;
   }
-  engine::Camera* camera_ = nullptr;
   engine::Font* dejavu_ = nullptr;
   std::vector<std::unique_ptr<engine::Font>> fonts_;
   std::vector<Pellux::MeshUIObject*> boards_;
