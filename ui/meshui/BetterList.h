@@ -46,13 +46,20 @@ class BetterList {
     return buffer_[static_cast<size_t>(i)];
   }
 
+  // item may be one of the list's own items (list.Add(list[0])): growing keeps it alive.
   void Add(const T& item) {
-    if (!buffer_ || size_ == capacity_) AllocateMore(0);
+    if (!buffer_ || size_ == capacity_) {
+      T copy = item;
+      AllocateMore(0);
+      buffer_[static_cast<size_t>(size_++)] = std::move(copy);
+      return;
+    }
     buffer_[static_cast<size_t>(size_++)] = item;
   }
 
   // An index inside 0 to size() - 1 moves the items from there up by one; any other index appends.
-  void Insert(int index, const T& item) {
+  void Insert(int index, const T& item_) {
+    T item = item_;
     if (!buffer_ || size_ == capacity_) AllocateMore(0);
     if (index >= 0 && index < size_) {
       for (int i = size_; i > index; --i) buffer_[static_cast<size_t>(i)] = std::move(buffer_[static_cast<size_t>(i - 1)]);

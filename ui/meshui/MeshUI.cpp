@@ -131,6 +131,9 @@ void MeshUI::DrawWidget(MeshUIWidget* widget) {
     dc->AddWidget(widget);
   }
   if (target != root && root) root->RemoveWidget(widget);
+  // A widget that lost its material leaves its root's list too: that list belongs to the draw call it left,
+  // which would go on drawing it.
+  if (!dc && target && target == root) target->RemoveWidget(widget);
   if (target) target->AddWidget(dc, widget);
   if (old && old->WidgetCount() == 0) destroyDrawCall(old);
   widget->SetRootObj(target);

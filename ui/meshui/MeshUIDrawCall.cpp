@@ -144,8 +144,10 @@ void MeshUIDrawCall::Rebuild() {
     int n = geometry.verts.size();
     int k = n / 2 * 3;
     if (!triangeleIndexs || static_cast<int>(triangeleIndexs->size()) != k) triangeleIndexs = GetTriangleIndexs(n, k);
-    // The mesh takes only the vertices in use: the storage past them holds leftovers.
-    mesh->Clear();
+    // The mesh takes only the vertices in use: the storage past them holds leftovers. Emptying the index
+    // list first (rather than clearing the whole mesh) lets the vertex count change while every channel
+    // keeps its memory, so a steady rebuild allocates nothing.
+    mesh->SetTriangles(nullptr, 0, 0, false);
     mesh->SetVertices(geometry.verts.buffer(), static_cast<size_t>(n));
     mesh->SetUVs(0, geometry.uvs.buffer(), static_cast<size_t>(n));
     mesh->SetColors(geometry.colors.buffer(), static_cast<size_t>(n));

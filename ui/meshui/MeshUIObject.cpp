@@ -119,12 +119,8 @@ void MeshUIObject::UpdateFrame() {
   RefreshDepth();
   SyncRotation();
   SyncScale();
-  // A panel or a widget may go away inside these steps: walk copies, checking each is still here.
-  if (!container.empty()) {
-    std::vector<engine::Ref<MeshUIEffectPanel>> panels(container.begin(), container.end());
-    for (auto& p : panels)
-      if (MeshUIEffectPanel* panel = p.Get()) panel->UpdateSortUI();
-  }
+  // By index: a panel destroyed meanwhile has left the list.
+  for (size_t i = 0; i < container.size(); ++i) container[i]->UpdateSortUI();
   for (size_t i = 0; i < widgetHash.size(); ++i) widgetHash[i]->updateTransform();
   for (WidgetList* list : waitForSort) {
     if (list->size() == 0) continue;

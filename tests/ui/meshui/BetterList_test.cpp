@@ -51,6 +51,18 @@ TEST(BetterList, GrowsByDoubling) {
   big.Resize(100);
   EXPECT_EQ(big.capacity(), 128);
 
+  // Adding the list's own item while it grows.
+  BetterList<std::string> own;
+  for (int i = 0; i < 32; ++i) own.Add("item " + std::to_string(i));
+  own.Insert(1, own[2]);
+  EXPECT_EQ(own.capacity(), 64);
+  EXPECT_EQ(own[1], "item 2");
+  EXPECT_EQ(own[2], "item 1");
+  while (own.size() < 64) own.Add("more");
+  own.Add(own[0]);
+  EXPECT_EQ(own.capacity(), 128);
+  EXPECT_EQ(own[64], "item 0");
+
   l.Clear();
   EXPECT_EQ(l.size(), 0);
   EXPECT_EQ(l.capacity(), 64) << "Clear keeps the storage";

@@ -168,9 +168,15 @@ TEST_F(MeshUIBatchTest, MaterialChangeMovesTheWidget) {
   ASSERT_NE(w->DrawCall(), nullptr);
   EXPECT_EQ(w->DrawCall()->Material(), matB);
   EXPECT_FALSE(old->gameObject()->activeSelf());
+  QuadWidget* other = MakeWidget(root, matB);
+  Frames(1);
+  EXPECT_EQ(DrawOf(other->DrawCall())->vertexCount, 8);
   w->material = nullptr;
   w->RebuildDrawcall();
   EXPECT_EQ(w->DrawCall(), nullptr);
+  Frames(1);
+  EXPECT_EQ(DrawOf(other->DrawCall())->vertexCount, 4) << "the widget without material is drawn no more";
+  other->set_enabled(false);
   EXPECT_TRUE(DrawCallsOf(matB).empty());
   Frames(1);
   EXPECT_EQ(engine::RenderRecord::Of(camera)->draws.size(), 0u);
