@@ -23,7 +23,7 @@ constexpr size_t kMaxGlyphsKept = 3000;  // a fresh face past this, so the textu
 // The face's bytes: DejaVu Sans as the scripts install it, else the tests' hand-made face.
 const std::vector<uint8_t>& FaceBytes() {
   static const std::vector<uint8_t> bytes = [] {
-    for (const std::string path : {std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+    for (const std::string& path : {std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
                                    std::string(KESTRA_SOURCE_DIR) + "/tests/data/fonts/square.ttf"}) {
       std::ifstream in(path, std::ios::binary);
       std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
