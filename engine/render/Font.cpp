@@ -205,9 +205,8 @@ void Font::RequestCharactersInTexture(const std::string& characters, int size, F
   }
   std::vector<Key> added;
   bool full = false;
-  std::u32string decoded;
-  DecodeText(characters, decoded);
-  for (char32_t ch : decoded) {
+  DecodeText(characters, requestChars_);
+  for (char32_t ch : requestChars_) {
     Key key{s, static_cast<int>(style), ch};
     if (glyphs_.count(key) || missing_.count(key)) continue;
     Glyph g;

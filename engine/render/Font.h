@@ -101,6 +101,7 @@ class Font final : public Object {
     int y, height, used;
   };
   std::vector<Shelf> shelves_;
+  std::u32string requestChars_;  // the request's code points; keeps its storage, so repeated requests do not allocate
 };
 
 }  // namespace engine
