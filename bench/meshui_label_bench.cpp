@@ -121,7 +121,7 @@ void BM_OneLabelChangesWhileTheCameraMoves(benchmark::State& state) {
   for (int i = 0; i < kLabels; ++i) {
     local[i] = w->labels[i]->LocalVerts();
     matrices[i] = w->labels[i]->transform()->localToWorldMatrix();
-    world[i].ApplyTransform(local[i], matrices[i]);
+    world[i] = w->labels[i]->Geometry();  // with its uvs and colours, so the baseline's lists are grown too
   }
   Pellux::MeshUILabelLayout::Style style;
   style.font = w->font.get();
