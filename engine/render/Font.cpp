@@ -18,9 +18,22 @@ constexpr int kMaxSide = 4096;  // 4096 x 4096 is the most pixels a texture may 
 constexpr int kPadding = 1;     // empty pixels around each glyph, so sampling does not bleed into its neighbours
 constexpr int kMaxGlyphSize = 2048;
 
-// Decodes UTF-8; a malformed byte stands for itself so that no input is lost or read past its end.
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
+std::string FreeTypeError(FT_Error e) {
+  const char* text = FT_Error_String(e);
+  return text ? text : "FreeType error " + std::to_string(e);
+}
+
+std::map<int, Font::RebuiltListener>& RebuiltListeners() {
+  static std::map<int, Font::RebuiltListener> listeners;
+  return listeners;
+}
+int g_nextListener = 1;
+
+FT_Face FaceOf(void* f) { return static_cast<FT_Face>(f); }
+}  // namespace
+
+void Font::DecodeText(const std::string& s, std::u32string& out) {
+  out.clear();
   size_t i = 0;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -40,22 +53,7 @@ std::u32string Decode(const std::string& s) {
     out.push_back(cp);
     i += extra + 1;
   }
-  return out;
 }
-
-std::string FreeTypeError(FT_Error e) {
-  const char* text = FT_Error_String(e);
-  return text ? text : "FreeType error " + std::to_string(e);
-}
-
-std::map<int, Font::RebuiltListener>& RebuiltListeners() {
-  static std::map<int, Font::RebuiltListener> listeners;
-  return listeners;
-}
-int g_nextListener = 1;
-
-FT_Face FaceOf(void* f) { return static_cast<FT_Face>(f); }
-}  // namespace
 
 Font::Font() {
   texture_ = std::make_unique<Texture2D>(0, 0, TextureFormat::RGBA32, false);
@@ -207,7 +205,8 @@ void Font::RequestCharactersInTexture(const std::string& characters, int size, F
   }
   std::vector<Key> added;
   bool full = false;
-  for (char32_t ch : Decode(characters)) {
+  DecodeText(characters, requestChars_);
+  for (char32_t ch : requestChars_) {
     Key key{s, static_cast<int>(style), ch};
     if (glyphs_.count(key) || missing_.count(key)) continue;
     Glyph g;

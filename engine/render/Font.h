@@ -56,6 +56,9 @@ class Font final : public Object {
   // Whether the character (a code point) is in the texture at that size and style.
   bool HasCharacter(char32_t ch, int size = 0, FontStyle style = FontStyle::Normal) const;
   size_t characterCount() const { return glyphs_.size(); }
+  // The code points of UTF-8 text as requests read them: a malformed byte stands for itself, so that no input
+  // is lost or read past its end. Callers that look glyphs up decode the same way. Keeps out's storage.
+  static void DecodeText(const std::string& utf8, std::u32string& out);
 
   // The character texture (white, coverage in alpha) and the material that draws with it.
   Texture2D* texture() const { return texture_.get(); }
@@ -98,6 +101,7 @@ class Font final : public Object {
     int y, height, used;
   };
   std::vector<Shelf> shelves_;
+  std::u32string requestChars_;  // the request's code points; keeps its storage, so repeated requests do not allocate
 };
 
 }  // namespace engine

@@ -141,8 +141,11 @@ void MeshUIWidget::rebuildVerts() {
 void MeshUIWidget::rebuildApplyTransform(bool full) {
   engine::Transform* t = cachedTransform.Get();
   if (!t) t = transform();
-  seenMatrix_ = t->localToWorldMatrix();
-  seenChangeCount_ = engine::Transform::ChangeCount();
+  // The matrix of the change check is still current when no pose changed since: no second walk up the tree.
+  if (seenChangeCount_ != engine::Transform::ChangeCount()) {
+    seenMatrix_ = t->localToWorldMatrix();
+    seenChangeCount_ = engine::Transform::ChangeCount();
+  }
   geometry.ApplyTransform(localVerts, seenMatrix_);
   if (MeshUIDrawCall* dc = DrawCall()) dc->SetDirty(full);
 }
