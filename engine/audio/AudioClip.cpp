@@ -44,6 +44,10 @@ std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int length
   return clip;
 }
 
+void AudioClip::NoSamples(const char* call) const {
+  Debug::LogError(std::string("AudioClip.") + call + " '" + name() + "': the clip holds no samples");
+}
+
 const std::vector<float>& AudioClip::data() const {
   BeforeRead();
   return data_;
@@ -51,31 +55,11 @@ const std::vector<float>& AudioClip::data() const {
 
 bool AudioClip::GetData(float* out, size_t count, int offsetSamples) const {
   BeforeRead();
-  if (data_.empty()) {
-    Debug::LogError("AudioClip.GetData '" + name() + "': the clip holds no samples");
-    return false;
-  }
-  const size_t total = data_.size();
-  size_t at = (static_cast<size_t>(offsetSamples < 0 ? 0 : offsetSamples) * static_cast<size_t>(channels_)) % total;
-  for (size_t i = 0; i < count; ++i) {
-    out[i] = data_[at];
-    if (++at == total) at = 0;
-  }
-  return true;
+  return Walk("GetData", count, offsetSamples, [&](size_t i, size_t at) { out[i] = data_[at]; });
 }
 
 bool AudioClip::SetData(const float* in, size_t count, int offsetSamples) {
-  if (data_.empty()) {
-    Debug::LogError("AudioClip.SetData '" + name() + "': the clip holds no samples");
-    return false;
-  }
-  const size_t total = data_.size();
-  size_t at = (static_cast<size_t>(offsetSamples < 0 ? 0 : offsetSamples) * static_cast<size_t>(channels_)) % total;
-  for (size_t i = 0; i < count; ++i) {
-    data_[at] = in[i];
-    if (++at == total) at = 0;
-  }
-  return true;
+  return Walk("SetData", count, offsetSamples, [&](size_t i, size_t at) { data_[at] = in[i]; });
 }
 
 bool AudioClip::LoadWav(const uint8_t* bytes, size_t size, std::string* error) {

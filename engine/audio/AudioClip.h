@@ -44,6 +44,22 @@ class AudioClip : public Object, public std::enable_shared_from_this<AudioClip> 
   void SetBeforeRead(std::function<void()> fill) { beforeRead_ = std::move(fill); }
 
  private:
+  // Calls step(i, sample index) for count samples from frame offsetSamples on, wrapping round the end.
+  template <class Step>
+  bool Walk(const char* call, size_t count, int offsetSamples, Step step) const {
+    if (data_.empty()) {
+      NoSamples(call);
+      return false;
+    }
+    const size_t total = data_.size();
+    size_t at = (static_cast<size_t>(offsetSamples < 0 ? 0 : offsetSamples) * static_cast<size_t>(channels_)) % total;
+    for (size_t i = 0; i < count; ++i) {
+      step(i, at);
+      if (++at == total) at = 0;
+    }
+    return true;
+  }
+  void NoSamples(const char* call) const;
   void BeforeRead() const {
     if (beforeRead_) beforeRead_();
   }
