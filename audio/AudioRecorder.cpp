@@ -103,8 +103,7 @@ bool RecordData::PlayRecord(AudioSource* audio, const std::string& path) {
     Debug::LogError("RecordData.PlayRecord: " + path + ": " + error);
     return false;
   }
-  std::shared_ptr<AudioClip> clip = AudioClip::Create("PlayRecordClip", kPlaySamples, 1, kMicFrequency);
-  clip->SetData(samples, 0);
+  std::shared_ptr<AudioClip> clip = AudioClip::Create("PlayRecordClip", std::move(samples), 1, kMicFrequency);
   audio->set_clip(clip.get());
   audio->set_mute(false);
   audio->set_loop(false);

@@ -83,10 +83,8 @@ void RecordDataTool::SetClipData(AudioSource* audio, const std::vector<uint8_t>&
     Debug::LogError("没有数据");
     return;
   }
-  const std::vector<float> samples = SamplesFromBytes(data.data(), data.size());
-  auto clip = AudioClip::Create("PlayRecordClip", static_cast<int>(samples.size()), 1, Frequency);
+  auto clip = AudioClip::Create("PlayRecordClip", SamplesFromBytes(data.data(), data.size()), 1, Frequency);
   if (!clip) return;
-  clip->SetData(samples, 0);
   audio->set_clip(clip.get());
 }
 

@@ -5,21 +5,27 @@
 //    libspeex and decodes them again.
 //  - BM_ReadWav: a 60 s 16-bit stereo 44.1 kHz WAV file read by the WAV reader, against reading the file's
 //    bytes into memory.
+#include <benchmark/benchmark.h>
 #include <speex/speex.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "AllocationHooks.h"
-#include "BenchEngine.h"
 #include "PairedTiming.h"
 #include "audio/AudioRecorder.h"
 #include "audio/WavReader.h"
 #include "engine/audio/Microphone.h"
 #include "engine/audio/WavFile.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/scene/SceneManager.h"
 
 namespace {
 
@@ -120,7 +126,7 @@ void BM_SpeexVoiceMessages(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
 }
-BENCHMARK(BM_SpeexVoiceMessages)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SpeexVoiceMessages)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_ReadWav(benchmark::State& state) {
   engine::Debug::SetConsoleOutput(false);

@@ -22,8 +22,7 @@ KESTRA_REGISTER_TYPE(AudioClip, "AudioClip", "") {
   type.Members({"samples", "channels", "frequency", "length"});
 }
 
-std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int lengthSamples, int channels, int frequency,
-                                             bool /*stream*/) {
+std::shared_ptr<AudioClip> AudioClip::Make(const std::string& name, int lengthSamples, int channels, int frequency) {
   if (lengthSamples <= 0 || channels <= 0 || frequency <= 0) {
     Debug::LogError("AudioClip.Create '" + name + "': length, channels and frequency must be positive (" +
                     std::to_string(lengthSamples) + ", " + std::to_string(channels) + ", " + std::to_string(frequency) +
@@ -40,7 +39,26 @@ std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int length
   clip->samples_ = lengthSamples;
   clip->channels_ = channels;
   clip->frequency_ = frequency;
-  clip->data_.assign(static_cast<size_t>(lengthSamples) * static_cast<size_t>(channels), 0.0f);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int lengthSamples, int channels, int frequency,
+                                             bool /*stream*/) {
+  auto clip = Make(name, lengthSamples, channels, frequency);
+  if (clip) clip->data_.assign(static_cast<size_t>(lengthSamples) * static_cast<size_t>(channels), 0.0f);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, std::vector<float> samples, int channels,
+                                             int frequency) {
+  const size_t perFrame = channels > 0 ? static_cast<size_t>(channels) : 1;
+  if (channels <= 0 || samples.empty() || samples.size() % perFrame != 0 || samples.size() / perFrame > (1u << 30)) {
+    Debug::LogError("AudioClip.Create '" + name + "': " + std::to_string(samples.size()) + " samples do not make whole frames of " +
+                    std::to_string(channels) + " channels");
+    return nullptr;
+  }
+  auto clip = Make(name, static_cast<int>(samples.size() / perFrame), channels, frequency);
+  if (clip) clip->data_ = std::move(samples);
   return clip;
 }
 

@@ -18,6 +18,10 @@ class AudioClip : public Object, public std::enable_shared_from_this<AudioClip> 
   // A silent clip of lengthSamples frames; null (logged) when a count is not positive.
   static std::shared_ptr<AudioClip> Create(const std::string& name, int lengthSamples, int channels, int frequency,
                                            bool stream = false);
+  // A clip holding samples (interleaved, moved in): samples.size() / channels frames; null (logged) when
+  // that is not a positive whole number or the frequency is not positive.
+  static std::shared_ptr<AudioClip> Create(const std::string& name, std::vector<float> samples, int channels,
+                                           int frequency);
 
   int samples() const { return samples_; }  // frames: samples of one channel
   int channels() const { return channels_; }
@@ -60,6 +64,8 @@ class AudioClip : public Object, public std::enable_shared_from_this<AudioClip> 
     return true;
   }
   void NoSamples(const char* call) const;
+  // A clip of that shape without its samples; null (logged) for a bad shape.
+  static std::shared_ptr<AudioClip> Make(const std::string& name, int lengthSamples, int channels, int frequency);
   void BeforeRead() const {
     if (beforeRead_) beforeRead_();
   }

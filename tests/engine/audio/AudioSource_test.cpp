@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -126,6 +128,31 @@ TEST_F(AudioSourceTest, MicrophoneFillsItsClipAsTimePasses) {
   std::vector<float> first(1);
   looped->GetData(first, 0);
   EXPECT_FLOAT_EQ(first[0], 0.1f);  // sample 100 overwrote sample 0
+}
+
+TEST_F(AudioSourceTest, MicrophoneHearsAWavFileAtTheRecordingsRate) {
+  const std::string file = std::string(KESTRA_TEST_DATA) + "/audio/tone.wav";  // 800 samples at 8000 a second
+  std::string error;
+  ASSERT_TRUE(Microphone::SetInputFile(file, &error)) << error;
+  EXPECT_EQ(Microphone::devices(), std::vector<std::string>{file});
+  AudioClip original;
+  {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(original.LoadWav(bytes.data(), bytes.size(), &error));
+  }
+  auto clip = Microphone::Start("", false, 1, 16000);
+  ASSERT_NE(clip, nullptr);
+  clock().Advance(1);
+  std::vector<float> got(16000);
+  clip->GetData(got, 0);
+  const std::vector<float>& want = original.data();
+  EXPECT_EQ(got[0], want[0]);
+  EXPECT_EQ(got[7], want[3]);
+  EXPECT_EQ(got[1599], want[799]);
+  EXPECT_EQ(got[1600], 0.0f);  // after the file's end: silence
+  EXPECT_FALSE(Microphone::SetInputFile(file + ".none", &error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos);
 }
 
 TEST_F(AudioSourceTest, TheFirstEnabledListener) {
