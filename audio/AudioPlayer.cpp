@@ -42,7 +42,7 @@ engine::AudioSource* AudioSourcePool::Take(const std::string& name) {
 }
 
 void AudioSourcePool::Return(engine::AudioSource* source) {
-  if (!source || !source->IsAlive()) return;
+  if (m_closed || !source || !source->IsAlive()) return;
   engine::GameObject* go = source->gameObject();
   go->set_name(kFreeName);
   source->transform()->SetParent(m_freeRoot.Get(), false);

@@ -48,11 +48,14 @@ class AudioSourcePool {
       : m_playingRoot(playingRoot), m_freeRoot(freeRoot) {}
   // The most recently freed source renamed, or a new one; active, under playingRoot.
   engine::AudioSource* Take(const std::string& name);
-  // Back on the stack, without clip or group; nothing for a source already gone.
+  // Back on the stack, without clip or group; nothing for a source already gone, or once closed.
   void Return(engine::AudioSource* source);
   size_t FreeCount() const { return m_free.size(); }
+  // The owner is going away with every source under it: returns no longer move them.
+  void Close() { m_closed = true; }
 
  private:
+  bool m_closed = false;
   engine::Ref<engine::Transform> m_playingRoot;
   engine::Ref<engine::Transform> m_freeRoot;
   std::vector<engine::Ref<engine::AudioSource>> m_free;

@@ -81,7 +81,9 @@ void AudioManager::Update() {
 }
 
 void AudioManager::OnDestroy() {
-  // Released, so that the items' counts (kept on the shared assets) do not stay raised for good.
+  // Released, so that the items' counts (kept on the shared assets) do not stay raised for good; the
+  // sources go with this object, so none is moved while it is being taken apart.
+  if (sourcePool) sourcePool->Close();
   for (auto& player : activePlayers) player->Release();
   activePlayers.clear();
   ComponentSingleton<AudioManager>::OnDestroy();

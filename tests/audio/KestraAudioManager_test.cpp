@@ -248,6 +248,11 @@ TEST_F(AudioManagerTest, DestroyReleasesThePlayers) {
   EXPECT_FALSE(AudioManager::InstanceExisted());
   EXPECT_EQ(item->playingCount, 0);
   EXPECT_FALSE(IsNull(AudioManager::Play(item))) << "a new manager plays the item";
+  EXPECT_EQ(item->playingCount, 1);
+  engine::Object::Destroy(AudioManager::Instance()->gameObject());
+  Frames(1);
+  EXPECT_FALSE(AudioManager::InstanceExisted());
+  EXPECT_EQ(item->playingCount, 0) << "a destroy at the end of the frame too";
 }
 
 }  // namespace
