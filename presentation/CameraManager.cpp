@@ -36,6 +36,7 @@ KESTRA_REGISTER_TYPE(CameraManager, "CameraManager", "ScriptBehaviour") {
   type.Field("m_DragJusting", &CameraManager::m_DragJusting);
   type.Field("camera3DParam", &CameraManager::camera3DParam);
   type.Field("m_CameraGroup", &CameraManager::m_CameraGroup);
+  type.Field("m_NoiseProfile", &CameraManager::m_NoiseProfile);
   type.Methods({"SetCameraMode", "SetCameraFollow", "SetBodyOffset", "GetBodyOffset", "SetAnimOffset", "GetAnimOffset",
                 "SetTrackedObjectOffset", "SetTrackObjectHeight", "GetRigObjectOffset", "GetRigTrackHeight",
                 "PullCameraFar", "Shake", "SetShakeNoise", "ClearShakeNoise"});

@@ -163,7 +163,8 @@ const TypeInfo* KindType(AssetKind k) {
     case AssetKind::AnimatorController:
     case AssetKind::AnimationClip:
     case AssetKind::Atlas:
-    case AssetKind::AudioClip: break;
+    case AssetKind::AudioClip:
+    case AssetKind::NoiseProfile: break;
   }
   const std::string* name = DataAssetTypeName(k);
   return name ? r.Find(*name) : nullptr;

@@ -251,7 +251,8 @@ AssetKind KindForFile(const std::string& path) {
            {".controller.json", AssetKind::AnimatorController},
            {".overridecontroller.json", AssetKind::AnimatorController},
            {".anim.json", AssetKind::AnimationClip},  {".ttf", AssetKind::Font},
-           {".atlas.json", AssetKind::Atlas},          {".wav", AssetKind::AudioClip}})
+           {".atlas.json", AssetKind::Atlas},          {".wav", AssetKind::AudioClip},
+           {".noise.json", AssetKind::NoiseProfile}})
     if (EndsWith(p, ext)) return kind;
   return AssetKind::Text;
 }

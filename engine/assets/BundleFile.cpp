@@ -20,6 +20,7 @@ constexpr struct {
     {AssetKind::Font, "font"},
     {AssetKind::Atlas, "atlas"},
     {AssetKind::AudioClip, "audio"},
+    {AssetKind::NoiseProfile, "noise"},
 };
 
 class Cursor {
@@ -91,7 +92,7 @@ std::string AssetStem(const std::string& entryName) {
   auto slash = entryName.find_last_of('/');
   std::string file = slash == std::string::npos ? entryName : entryName.substr(slash + 1);
   for (std::string ext : {".prefab.json", ".scene.json", ".mat.json", ".shader.json", ".sprite.json", ".asset.json",
-                          ".overridecontroller.json", ".controller.json", ".anim.json", ".atlas.json"}) {
+                          ".overridecontroller.json", ".controller.json", ".anim.json", ".atlas.json", ".noise.json"}) {
     if (file.size() > ext.size()) {
       std::string tail = file.substr(file.size() - ext.size());
       for (char& c : tail)

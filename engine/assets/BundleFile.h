@@ -27,6 +27,7 @@ enum class AssetKind : uint8_t {
   Font = 13,     // a TrueType/OpenType file, drawn as a dynamic font
   Atlas = 14,    // a texture atlas's sprite records; its packed texture is an entry beside it
   AudioClip = 15,  // a 16-bit PCM WAV file, read by the audio module
+  NoiseProfile = 16,  // a virtual camera noise profile (JSON), read by the virtual-camera module
 };
 const char* AssetKindName(AssetKind kind);
 // "text", "template", ... as in build files; false for an unknown name.
