@@ -75,6 +75,8 @@ TEST(KestraBundle, BadContentIsRefusedWithFileLineAndColumn) {
       {"controller clip that no bundle holds", "a/H.controller.json",
        "{\"layers\": [{\"name\": \"L\", \"states\": [\n  {\"name\": \"A\", \"clip\": {\"asset\": \"Walk\"}}]}]}",
        ":2:25: layer 'L' state 'A' \"clip\": no bundle of the build holds the asset 'Walk'"},
+      {"noise profile fault", "c/Shake.noise.json", "{\"position\": {\"x\": [\n  {\"speed\": 1}]}}",
+       ":2:13: unknown key at /position/x/0/speed"},
       {"build file syntax", "build.json", "{\"bundles\": [\n  {\"name\": \"b\" \"files\": []}]}",
        ":2:22: syntax error while parsing object - unexpected string literal; expected '}'"},
   };
