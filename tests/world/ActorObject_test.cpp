@@ -11,6 +11,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/scene/SceneData.h"
+#include "engine/scene/SceneManager.h"
 #include "render/EffectControl.h"
 #include "render/EffectWorld.h"
 #include "world/ActorFlyer.h"
@@ -283,6 +285,50 @@ TEST_F(ActorTest, AFlyerReleasesItsEffectBeforeTheArrivalCallback) {
   Frames(4);
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[1], "arrived with 0 out");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActorTest, TriggersComeFromTheObjectTemplate) {
+  engine::SceneDocument doc;
+  std::string error;
+  ASSERT_TRUE(engine::ParseSceneDocument(R"({"root": {"name": "Knight", "components": [
+    {"type": "Animator"},
+    {"type": "ActorObject", "fields": {"autoInit": true, "radius": 0.8,
+      "halts": [{"eventName": "stop", "haltTime": 0.5, "slowDown": 0.1}],
+      "moves": [{"eventName": "dash", "eventParam": "far", "moveType": 0, "speed": [0, 0, 4], "time": 0.5}],
+      "effects": [{"eventName": "hit", "effectType": 2, "effectId": 1001,
+                   "assetId": {"bundleName": "effects/eff1001", "assetName": "Eff1001"}}],
+      "cameraShakes": [{"eventName": "quake", "duration": 0.4, "times": 2}],
+      "hurtEffects": [{"SkillAction": "slash", "EffectId": 1001}],
+      "timelineEventOverride": [{"EventName": "hit", "EventParam": "", "NormalizedTime": 0.3}]}}]}})",
+                                         "Knight.prefab.json", doc, error))
+      << error;
+  engine::BuildResult built = engine::BuildObjects(doc, engine::SceneManager::GetActiveScene(), nullptr, true);
+  ASSERT_TRUE(built.errors.empty()) << built.errors.front();
+  auto* actor = built.roots[0]->GetComponent<ActorObject>();
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(actor->Radius(), 0.8f);
+  ASSERT_EQ(actor->moves.size(), 1u);
+  EXPECT_EQ(actor->moves[0].eventParam, "far");
+  EXPECT_EQ(actor->moves[0].speed, Vector3(0, 0, 4));
+  EXPECT_EQ(actor->effects[0].effectType, ActorEffectTrigger::EffectType::TargetFlyer);
+  EXPECT_EQ(actor->effects[0].assetId, Effect(1001));
+  EXPECT_EQ(actor->cameraShakes[0].times, 2);
+  EXPECT_EQ(actor->cameraShakes[0].intensity, 0.05f) << "a field left out keeps its default";
+  EXPECT_EQ(actor->hurtEffects[0].SkillAction, "slash");
+  EXPECT_EQ(actor->timelineEventOverride[0].NormalizedTime, 0.3f);
+  Raise(actor, "dash", "far");
+  Frames(1);
+  EXPECT_NEAR(actor->transform()->position().z, 1, 1e-3) << "the template's move acts on its event";
+
+  ASSERT_TRUE(engine::ParseSceneDocument(R"({"root": {"name": "Bad", "components": [
+    {"type": "ActorObject", "fields": {"halts": [{"haltTime": "long"}]}}]}})", "Bad.prefab.json", doc, error));
+  built = engine::BuildObjects(doc, engine::SceneManager::GetActiveScene(), nullptr, true);
+  ASSERT_EQ(built.errors.size(), 1u);
+  EXPECT_NE(built.errors[0].find("\"haltTime\": expected a number"), std::string::npos) << built.errors[0];
 }
 
 }  // namespace
