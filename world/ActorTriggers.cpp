@@ -83,7 +83,7 @@ void ActorEventTrigger::Fire(const std::string& param) {
   std::weak_ptr<ActorEventTrigger*> self = self_;
   const float wait = delay;
   Kestra::Scheduler::RunCoroutine([](std::weak_ptr<ActorEventTrigger*> self, float wait) -> engine::Routine {
-    co_await engine::WaitForSeconds(wait);
+    co_await engine::WaitForSeconds{wait};
     auto p = self.lock();
     if (p && *p && (*p)->animator_) (*p)->OnEventTriggered();
   }(self, wait));

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Transform.h"  // VirtualCamera.h needs it complete
 #include "engine/vcam/VirtualCamera.h"
 
 namespace engine {
