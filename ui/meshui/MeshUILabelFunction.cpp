@@ -2,15 +2,12 @@
 
 #include "engine/core/GameObject.h"
 #include "ui/meshui/MeshUILabel.h"
+#include "ui/meshui/MeshUIWidgetFunction.h"
 
 namespace DorvFramework {
 
 namespace {
-// A label a script may still act on: there, and its scene object not destroyed.
-Pellux::MeshUILabel* Live(Pellux::MeshUILabel* label) {
-  if (!label || !label->IsAlive() || !label->gameObject() || !label->gameObject()->IsAlive()) return nullptr;
-  return label;
-}
+Pellux::MeshUILabel* Live(Pellux::MeshUILabel* label) { return LiveWidget(label); }
 }  // namespace
 
 void MeshUILabelFunction::SetText(Pellux::MeshUILabel* label, const std::string& text) {

@@ -2,15 +2,12 @@
 
 #include "engine/core/GameObject.h"
 #include "ui/meshui/MeshUISprite.h"
+#include "ui/meshui/MeshUIWidgetFunction.h"
 
 namespace DorvFramework {
 
 namespace {
-// A sprite a script may still act on: there, and its scene object not destroyed.
-Pellux::MeshUISprite* Live(Pellux::MeshUISprite* sprite) {
-  if (!sprite || !sprite->IsAlive() || !sprite->gameObject() || !sprite->gameObject()->IsAlive()) return nullptr;
-  return sprite;
-}
+Pellux::MeshUISprite* Live(Pellux::MeshUISprite* sprite) { return LiveWidget(sprite); }
 }  // namespace
 
 void MeshUISpriteFunction::SetSpriteName(Pellux::MeshUISprite* sprite, const std::string& spriteName) {

@@ -6,11 +6,7 @@
 namespace DorvFramework {
 
 namespace {
-// A widget a script may still act on: there, and its scene object not destroyed.
-Pellux::MeshUIWidget* Live(Pellux::MeshUIWidget* widget) {
-  if (!widget || !widget->IsAlive() || !widget->gameObject() || !widget->gameObject()->IsAlive()) return nullptr;
-  return widget;
-}
+Pellux::MeshUIWidget* Live(Pellux::MeshUIWidget* widget) { return LiveWidget(widget); }
 }  // namespace
 
 void MeshUIWidgetFunction::SetWidthAndHeight(Pellux::MeshUIWidget* widget, int width, int height) {
