@@ -9,6 +9,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/scene/SceneManager.h"
 
 namespace kestra_bench {
 
@@ -42,5 +43,16 @@ class BenchEngine {
   std::filesystem::path root_;
   std::unique_ptr<engine::Engine> engine_;
 };
+
+// An engine on a stepped clock (a frame every step seconds) with an active scene "Bench", the log kept off
+// the console: the world of the benchmarks that play frames without the asset framework.
+inline std::unique_ptr<engine::Engine> SteppedEngine(double step = 1.0 / 60.0) {
+  engine::Debug::SetConsoleOutput(false);
+  engine::EngineOptions o;
+  o.clock = std::make_shared<engine::SteppedClock>(step);
+  auto e = std::make_unique<engine::Engine>(o);
+  e->scenes().CreateScene("Bench");
+  return e;
+}
 
 }  // namespace kestra_bench

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AllocationHooks.h"
+#include "BenchEngine.h"
 #include "PairedTiming.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
@@ -26,11 +27,7 @@ constexpr int kActors = 1000;
 const char* kEvents[6] = {"dash", "stop", "shake", "voice", "step", "shoot"};
 
 void BM_TriggerEventsPerEvent(benchmark::State& state) {
-  engine::Debug::SetConsoleOutput(false);
-  engine::EngineOptions o;
-  o.clock = std::make_shared<engine::SteppedClock>(1.0 / 60.0);
-  auto e = std::make_unique<engine::Engine>(o);
-  e->scenes().CreateScene("Bench");
+  auto e = kestra_bench::SteppedEngine(1.0 / 60.0);
   std::vector<Kestra::AnimatorEventDispatcher*> dispatchers;
   std::vector<Kestra::ActorObject*> actors;
   long long flyerCalls = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AllocationHooks.h"
+#include "BenchEngine.h"
 #include "PairedTiming.h"
 #include "audio/KestraAudioManager.h"
 #include "engine/audio/AudioClip.h"
@@ -28,11 +29,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 struct AudioWorld {
   AudioWorld() {
-    engine::Debug::SetConsoleOutput(false);
-    engine::EngineOptions o;
-    o.clock = std::make_shared<engine::SteppedClock>(kFrame);
-    e = std::make_unique<engine::Engine>(o);
-    e->scenes().CreateScene("Bench");
+    e = kestra_bench::SteppedEngine(kFrame);
     clip = engine::AudioClip::Create("loop", 8000 * 600, 1, 8000);
     item = std::make_unique<Kestra::AudioItem>();
     item->set_name("Engine");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AllocationHooks.h"
+#include "BenchEngine.h"
 #include "PairedTiming.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -60,11 +61,7 @@ struct World {
 
 std::unique_ptr<World> MakeWorld() {
   auto w = std::make_unique<World>();
-  engine::Debug::SetConsoleOutput(false);
-  engine::EngineOptions o;
-  o.clock = std::make_shared<engine::SteppedClock>(1.0 / 60.0);
-  w->engine = std::make_unique<engine::Engine>(o);
-  w->engine->scenes().CreateScene("Bench");
+  w->engine = kestra_bench::SteppedEngine(1.0 / 60.0);
   w->font = std::make_unique<engine::Font>();
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   if (!w->font->LoadFromMemory({(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()})) return nullptr;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "AllocationHooks.h"
+#include "BenchEngine.h"
 #include "PairedTiming.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -42,11 +43,7 @@ struct World {
 
 std::unique_ptr<World> MakeWorld() {
   auto w = std::make_unique<World>();
-  engine::Debug::SetConsoleOutput(false);
-  engine::EngineOptions o;
-  o.clock = std::make_shared<engine::SteppedClock>(1.0 / 60.0);
-  w->engine = std::make_unique<engine::Engine>(o);
-  w->engine->scenes().CreateScene("Bench");
+  w->engine = kestra_bench::SteppedEngine(1.0 / 60.0);
   engine::Screen::Configure(1280, 720, 160);
   auto* cam = engine::GameObject::Create("Main Camera");
   cam->set_tag("MainCamera");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AllocationHooks.h"
+#include "BenchEngine.h"
 #include "PairedTiming.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -29,11 +30,7 @@ struct World {
   std::unique_ptr<engine::Engine> engine;
   std::vector<engine::Transform*> transforms;
   World() {
-    engine::Debug::SetConsoleOutput(false);
-    engine::EngineOptions o;
-    o.clock = std::make_shared<engine::SteppedClock>(kFrame);
-    engine = std::make_unique<engine::Engine>(o);
-    engine->scenes().CreateScene("Bench");
+    engine = kestra_bench::SteppedEngine(kFrame);
     for (int i = 0; i < kTweens; ++i) transforms.push_back(engine::GameObject::Create("t")->transform());
   }
   ~World() {

@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "support/LuaFixture.h"
 #include "world/ActorObject.h"
-#include "world/AnimatorEvents.h"
+#include "world/ActorWorld.h"
 
 namespace {
 
@@ -15,27 +15,23 @@ class ActorLuaTest : public kestra_test::LuaTest {
     LuaTest::SetUp();
     clock().set_step(0.25);
     Frames(1);
-    engine::GameObject* go = engine::GameObject::Create("hero");
-    go->SetActive(false);
-    go->AddComponent<engine::Animator>();
-    actor_ = go->AddComponent<Kestra::ActorObject>();
-    actor_->autoInit = true;
-    Kestra::ActorMoveTrigger move;
-    move.eventName = "dash";
-    move.eventParam = "fast";
-    move.moveType = Kestra::ActorMoveTrigger::MoveType::TargetMove;
-    move.toTargetSpeed = 4;
-    actor_->moves.push_back(move);
-    Kestra::ActorEffectTrigger flyer;
-    flyer.eventName = "shoot";
-    flyer.effectType = Kestra::ActorEffectTrigger::EffectType::Flyer;
-    actor_->effects.push_back(flyer);
-    Kestra::ActorHaltTrigger halt;
-    halt.eventName = "stop";
-    halt.haltTime = 0.4f;
-    halt.slowDown = 0.5f;
-    actor_->halts.push_back(halt);
-    go->SetActive(true);
+    actor_ = kestra_test::MakeActor("hero", [](Kestra::ActorObject& a) {
+      Kestra::ActorMoveTrigger move;
+      move.eventName = "dash";
+      move.eventParam = "fast";
+      move.moveType = Kestra::ActorMoveTrigger::MoveType::TargetMove;
+      move.toTargetSpeed = 4;
+      a.moves.push_back(move);
+      Kestra::ActorEffectTrigger flyer;
+      flyer.eventName = "shoot";
+      flyer.effectType = Kestra::ActorEffectTrigger::EffectType::Flyer;
+      a.effects.push_back(flyer);
+      Kestra::ActorHaltTrigger halt;
+      halt.eventName = "stop";
+      halt.haltTime = 0.4f;
+      halt.slowDown = 0.5f;
+      a.halts.push_back(halt);
+    });
 
     lua_State* L = state_->L();
     engine::LuaValue<Kestra::ActorObject*>::Push(L, actor_);
@@ -53,8 +49,7 @@ class ActorLuaTest : public kestra_test::LuaTest {
   }
   static int Raise(lua_State* L) {
     auto* self = static_cast<ActorLuaTest*>(lua_touserdata(L, lua_upvalueindex(1)));
-    Kestra::AnimatorExtensions::GetDispatcher(self->actor_->animator())
-        ->DispatchEvent(luaL_checkstring(L, 1), luaL_optstring(L, 2, ""), {});
+    kestra_test::RaiseActorEvent(self->actor_, luaL_checkstring(L, 1), luaL_optstring(L, 2, ""));
     return 0;
   }
   Kestra::ActorObject* actor_ = nullptr;

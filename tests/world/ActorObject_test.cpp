@@ -17,6 +17,7 @@
 #include "render/EffectWorld.h"
 #include "world/ActorFlyer.h"
 #include "world/AnimatorEvents.h"
+#include "world/ActorWorld.h"
 
 namespace {
 
@@ -32,17 +33,9 @@ class ActorTest : public kestra_test::EffectWorld {
     ActorObject::DefaultHurtEff() = {};
     EffectWorld::TearDown();
   }
-  // An actor with an animator on its own object; configure runs on the data before the actor wakes.
   template <class F>
   ActorObject* Actor(const std::string& name, F&& configure) {
-    engine::GameObject* go = engine::GameObject::Create(name);
-    go->SetActive(false);
-    go->AddComponent<engine::Animator>();
-    auto* actor = go->AddComponent<ActorObject>();
-    actor->autoInit = true;
-    configure(*actor);
-    go->SetActive(true);
-    return actor;
+    return kestra_test::MakeActor(name, std::forward<F>(configure));
   }
   static ActorEffectTrigger EffectOn(const std::string& event, int id, const std::string& param = {}) {
     ActorEffectTrigger t;
@@ -53,7 +46,7 @@ class ActorTest : public kestra_test::EffectWorld {
     return t;
   }
   void Raise(ActorObject* actor, const std::string& event, const std::string& param = {}) {
-    Kestra::AnimatorExtensions::GetDispatcher(actor->animator())->DispatchEvent(event, param, {});
+    kestra_test::RaiseActorEvent(actor, event, param);
   }
   bool Loaded(int id) {
     return RunUntil([&] {
@@ -272,10 +265,8 @@ TEST_F(ActorTest, AFlyerReleasesItsEffectBeforeTheArrivalCallback) {
     heard.push_back("event " + std::to_string(kind));
     auto* target = engine::GameObject::Create("target");
     target->transform()->set_position({0, 0, 3});
-    size_t outAtArrival = 99;
-    actor->LaunchFlyer(handle, target->transform(), [&] {
-      outAtArrival = actor->effects[0].effectsOut();
-      heard.push_back("arrived with " + std::to_string(outAtArrival) + " out");
+    actor->LaunchFlyer(handle, target->transform(), [&heard, actor] {
+      heard.push_back("arrived with " + std::to_string(actor->effects[0].effectsOut()) + " out");
     });
   });
   Raise(actor, "shoot");

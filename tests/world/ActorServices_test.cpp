@@ -9,27 +9,15 @@
 #include "engine/core/GameObject.h"
 #include "presentation/CameraWorld.h"
 #include "world/ActorObject.h"
-#include "world/AnimatorEvents.h"
+#include "world/ActorWorld.h"
 
 namespace {
 
 using Kestra::ActorObject;
 
-template <class F>
-ActorObject* MakeActor(F&& configure) {
-  engine::GameObject* go = engine::GameObject::Create("hero");
-  go->SetActive(false);
-  go->AddComponent<engine::Animator>();
-  auto* actor = go->AddComponent<ActorObject>();
-  actor->autoInit = true;
-  configure(*actor);
-  go->SetActive(true);
-  return actor;
-}
+using kestra_test::MakeActor;
 
-void Raise(ActorObject* actor, const std::string& event) {
-  Kestra::AnimatorExtensions::GetDispatcher(actor->animator())->DispatchEvent(event, "", {});
-}
+void Raise(ActorObject* actor, const std::string& event) { kestra_test::RaiseActorEvent(actor, event); }
 
 class ActorSoundTest : public kestra_test::AudioWorld {};
 
@@ -37,7 +25,7 @@ TEST_F(ActorSoundTest, SoundsFollowTheEffectSwitchAndStopWithTheActor) {
   auto* manager = engine::GameObject::Create("AudioManager")->AddComponent<Velk::AudioManager>();
   Kestra::AudioItem* hit = Item(Kestra::AudioPlayMode::SequencePick, 1, 10, "Hit");
   Kestra::AudioItem* step = Item(Kestra::AudioPlayMode::SequencePick, 1, 10, "Step");
-  ActorObject* actor = MakeActor([&](ActorObject& a) {
+  ActorObject* actor = MakeActor("hero", [&](ActorObject& a) {
     Kestra::ActorSoundTrigger s;
     s.eventName = "hit";
     s.audioItem = hit;
@@ -69,7 +57,7 @@ class ActorShakeTest : public camera_test::CameraWorld {
 
 TEST_F(ActorShakeTest, OnlyTheMainRoleShakesTheScenesCamera) {
   Mode("FixedCamera");
-  ActorObject* actor = MakeActor([](ActorObject& a) {
+  ActorObject* actor = MakeActor("hero", [](ActorObject& a) {
     Kestra::ActorCameraShakeTrigger c;
     c.eventName = "quake";
     c.amplitude = 2;
