@@ -134,7 +134,13 @@ void BM_OneLabelChangesWhileTheCameraMoves(benchmark::State& state) {
     float width = 0;
     Pellux::MeshUILabelLayout::Fill(style, text, chars, local[changed], &world[changed].uvs, &world[changed].colors,
                                     width);
-    for (int i = 0; i < kLabels; ++i) world[i].ApplyTransform(local[i], matrices[i]);
+    for (int i = 0; i < kLabels; ++i) {
+      const int n = local[i].size();
+      world[i].verts.Resize(n);
+      const engine::Vector3* from = local[i].buffer();
+      engine::Vector3* to = world[i].verts.buffer();
+      for (int v = 0; v < n; ++v) to[v] = engine::Vector3(matrices[i] * engine::Vector4(from[v], 1.0f));
+    }
     benchmark::DoNotOptimize(world[changed].verts.buffer());
   };
 

@@ -139,8 +139,11 @@ void Transform::SetSiblingIndex(int index) {
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = glm::translate(Matrix4x4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4x4(1.0f), localScale_);
+  // Translation x rotation x scale written out rather than multiplied: the same values, as the products
+  // only add zeros, for a fraction of the work (every placed vertex of the game starts here).
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  const Matrix4x4 local(Vector4(r[0] * localScale_.x, 0.0f), Vector4(r[1] * localScale_.y, 0.0f),
+                        Vector4(r[2] * localScale_.z, 0.0f), Vector4(localPosition_, 1.0f));
   return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
@@ -161,7 +164,10 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::set_rotation(Quaternion q) {
-  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  const Quaternion local = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  // Setting the rotation it has (each frame, for what faces the camera) changes nothing.
+  if (local == localRotation_) return;
+  localRotation_ = local;
   Touched();
 }
 

@@ -61,19 +61,42 @@ uint32_t Mesh::HighestIndex() const {
   return used;
 }
 
-bool Mesh::SetVertices(const Vector3* data, size_t count) {
+bool Mesh::ResizeVertices(size_t count) {
   if (count < HighestIndex()) {
     Debug::LogError(
         "Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the "
         "triangles array.");
     return false;
   }
-  vertices_.assign(data, data + count);
+  vertices_.resize(count);
   DropIfMisfit(normals_, count);
   DropIfMisfit(uv_, count);
   DropIfMisfit(uv2_, count);
   DropIfMisfit(colors_, count);
   return true;
+}
+
+bool Mesh::SetVertices(const Vector3* data, size_t count) {
+  if (!ResizeVertices(count)) return false;
+  std::copy_n(data, count, vertices_.data());
+  return true;
+}
+
+Vector3* Mesh::WriteVertices(size_t count) { return ResizeVertices(count) ? vertices_.data() : nullptr; }
+
+Vector2* Mesh::WriteUVs(int channel) {
+  std::vector<Vector2>* uv = channel == 0 ? &uv_ : channel == 1 ? &uv2_ : nullptr;
+  if (!uv) {
+    Debug::LogError("Mesh.WriteUVs: channel " + std::to_string(channel) + " is not kept (0 and 1 are)");
+    return nullptr;
+  }
+  uv->resize(vertices_.size());
+  return uv->data();
+}
+
+Color* Mesh::WriteColors() {
+  colors_.resize(vertices_.size());
+  return colors_.data();
 }
 
 bool Mesh::SetNormals(const Vector3* data, size_t count) {

@@ -45,6 +45,15 @@ class Mesh : public Object {
   std::vector<Color32> colors32() const;
   void set_colors32(const std::vector<Color32>& v);
 
+  // Writing a channel in place, for a mesh rebuilt every frame: the channel's own storage, to overwrite,
+  // so nothing is copied twice. WriteVertices makes the vertex count count (the other channels that no
+  // longer fit are dropped, as by SetVertices) and refuses, with the error logged, fewer vertices than the
+  // indices use. The others size their channel to the vertex count (new entries zero); WriteUVs refuses a
+  // channel other than 0 and 1. A refusal, and an empty channel, give null. Bounds stay as they were.
+  Vector3* WriteVertices(size_t count);
+  Vector2* WriteUVs(int channel);
+  Color* WriteColors();
+
   // Sub-meshes: each an index list with its topology. Indices are 32-bit: a mesh may have any number of
   // vertices. A list whose length does not fit its topology, or that names a vertex the mesh does not
   // have, is refused with an error and the sub-mesh keeps what it had.
@@ -92,6 +101,7 @@ class Mesh : public Object {
     uint32_t used = 0;  // the highest index + 1 (0 when empty): what a new vertex count must reach
   };
   bool SubMeshInRange(int submesh, const char* what) const;
+  bool ResizeVertices(size_t count);
   uint32_t HighestIndex() const;
   std::vector<Vector3> vertices_, normals_;
   std::vector<Vector2> uv_, uv2_;

@@ -1,6 +1,7 @@
 #include "ui/meshui/MeshUI.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
@@ -49,13 +50,27 @@ void MeshUI::EnsureFrameHook() {
 
 void MeshUI::AfterUpdate() {
   if (!s_Singleton) return;
-  // Roots first, so that a change reaches the draw calls' meshes in the same frame. The lists are copied:
-  // an update may enable, disable or destroy roots and widgets.
-  static std::vector<engine::Ref<MeshUIObject>> roots;
-  roots.clear();
-  for (MeshUIObject* r : s_Singleton->activedMeshUIObject) roots.emplace_back(r);
-  for (auto& r : roots)
-    if (MeshUIObject* root = r.Get(); root && root->isActiveAndEnabled()) root->UpdateFrame();
+  // Roots first, so that a change reaches the draw calls' meshes in the same frame. The list is copied: an
+  // update may enable, disable or destroy roots and widgets. A root that leaves the list (destroyed at
+  // once, perhaps) is skipped: once any has left, the rest of the copy is checked against the list.
+  MeshUI* ui = s_Singleton;
+  static std::vector<MeshUIObject*> roots;
+  static std::unordered_set<const MeshUIObject*> still;
+  roots.assign(ui->activedMeshUIObject.begin(), ui->activedMeshUIObject.end());
+  uint64_t removals = ui->rootRemovals_;
+  bool checked = false;
+  MeshUIObject::CaptureCamera();
+  for (MeshUIObject* root : roots) {
+    if (ui->rootRemovals_ != removals) {
+      still.clear();
+      still.insert(ui->activedMeshUIObject.begin(), ui->activedMeshUIObject.end());
+      removals = ui->rootRemovals_;
+      checked = true;
+    }
+    if (checked && !still.count(root)) continue;
+    if (root->isActiveAndEnabled()) root->UpdateFrame();
+  }
+  MeshUIObject::ReleaseCamera();
   static std::vector<engine::Ref<MeshUIDrawCall>> dcs;
   dcs.clear();
   for (MeshUIDrawCall* dc : MeshUIDrawCall::Active()) dcs.emplace_back(dc);
@@ -175,6 +190,8 @@ void MeshUI::AddRootObject(MeshUIObject* uiObj) {
 }
 
 void MeshUI::RemoveRootObject(MeshUIObject* uiObj) {
+  ++rootRemovals_;
+  MeshUIObject::DrawListChanged();
   activedMeshUIObject.erase(std::remove(activedMeshUIObject.begin(), activedMeshUIObject.end(), uiObj),
                             activedMeshUIObject.end());
   if (uiObjHead == uiObj) uiObjHead = uiObj->next;

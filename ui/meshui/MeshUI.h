@@ -1,6 +1,7 @@
 #pragma once
 // The world-space mesh UI: the singleton with its settings, camera and material table, and the batching
 // of widgets into draw calls. Scripts reach the settings through the static members (Lua "MeshUI").
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -91,6 +92,8 @@ class MeshUI {
   static void AfterUpdate();
   int hookId_ = 0;
   const void* hookEngine_ = nullptr;
+  // Counts roots leaving the list, so the frame's walk knows when to look its copy up again.
+  uint64_t rootRemovals_ = 0;
 };
 
 }  // namespace Pellux

@@ -72,6 +72,9 @@ void MeshUIDrawCall::Destroy(MeshUIDrawCall* dc) {
   dc->material.Reset();
   dc->mesh->Clear();
   dc->widgets.Clear();
+  dc->written_.clear();
+  dc->vertCount_ = 0;
+  dc->walkedVersion_ = ~uint64_t{0};
   dc->gameObject()->SetActive(false);
   for (auto& pooled : drawcallCache)
     if (pooled.Get() == dc) return;
@@ -124,36 +127,89 @@ TriangleIndexList MeshUIDrawCall::GetTriangleIndexs(int vertexCount, int indexCo
 }
 
 void MeshUIDrawCall::Rebuild() {
-  MeshUI* ui = MeshUI::s_Singleton;
-  if (dirtyType == 1) {
-    geometry.ClearVert();
-    for (MeshUIObject* root = ui ? ui->uiObjHead : nullptr; root; root = root->Next())
-      root->filleDrawcallVerts(this, geometry);
-    // A widget whose vertex count changed without asking for a full rebuild would leave the positions out
-    // of step with the uvs, colours and triangles: rebuild in full then.
-    if (geometry.verts.size() == geometry.uvs.size()) {
-      mesh->SetVertices(geometry.verts.buffer(), static_cast<size_t>(geometry.verts.size()));
-      mesh->RecalculateBounds();
-    } else {
-      dirtyType = 2;
-    }
+  if (dirtyType == 0) return;
+  // The widgets in drawing order: those written last time while no root's list or place changed since
+  // (every removal changes them, so those widgets are all there), else a walk over the drawing roots.
+  order_.clear();
+  const uint64_t version = MeshUIObject::DrawListVersion();
+  if (version == walkedVersion_) {
+    for (const Written& w : written_) order_.push_back(w.widget);
+  } else {
+    MeshUI* ui = MeshUI::s_Singleton;
+    for (MeshUIObject* root = ui ? ui->uiObjHead : nullptr; root; root = root->Next()) root->fillDrawcall(this, order_);
+    walkedVersion_ = version;
   }
-  if (dirtyType == 2) {
-    geometry.Clear();
-    for (MeshUIObject* root = ui ? ui->uiObjHead : nullptr; root; root = root->Next()) root->fillDrawcall(this, geometry);
-    int n = geometry.verts.size();
-    int k = n / 2 * 3;
-    if (!triangeleIndexs || static_cast<int>(triangeleIndexs->size()) != k) triangeleIndexs = GetTriangleIndexs(n, k);
-    // The mesh takes only the vertices in use: the storage past them holds leftovers. Emptying the index
-    // list first (rather than clearing the whole mesh) lets the vertex count change while every channel
-    // keeps its memory, so a steady rebuild allocates nothing.
-    mesh->SetTriangles(nullptr, 0, 0, false);
-    mesh->SetVertices(geometry.verts.buffer(), static_cast<size_t>(n));
-    mesh->SetUVs(0, geometry.uvs.buffer(), static_cast<size_t>(n));
-    mesh->SetColors(geometry.colors.buffer(), static_cast<size_t>(n));
-    mesh->SetTriangles(triangeleIndexs->data(), triangeleIndexs->size());
+  // A widget whose vertex count changed, or a new order, needs new uvs, colours and triangles: a full build,
+  // even when only a position refresh was asked for.
+  bool same = order_.size() == written_.size() && mesh->vertexCount() == vertCount_;
+  for (size_t i = 0; same && i < order_.size(); ++i)
+    same = order_[i] == written_[i].widget && order_[i]->Geometry().VertCount() == written_[i].count;
+  if (!same) {
+    BuildInFull();
+  } else if (vertCount_ > 0) {
+    engine::Vector3* verts = mesh->WriteVertices(static_cast<size_t>(vertCount_));
+    const bool full = dirtyType == 2;
+    engine::Vector2* uvs = full ? mesh->WriteUVs(0) : nullptr;
+    engine::Color* colors = full ? mesh->WriteColors() : nullptr;
+    int at = 0;
+    for (Written& w : written_) {
+      if (full && w.widget->FillMark() != w.fill) {
+        w.widget->ApplyGeoetry(verts + at, uvs + at, colors + at);
+        w.fill = w.widget->FillMark();
+      } else {
+        w.widget->ApplyVert(verts + at);
+      }
+      at += w.count;
+    }
+    SetBoundsFromWidgets();
   }
   dirtyType = 0;
+}
+
+void MeshUIDrawCall::BuildInFull() {
+  written_.clear();
+  int n = 0;
+  for (MeshUIWidget* w : order_) {
+    written_.push_back({w, w->Geometry().VertCount(), w->FillMark()});
+    n += written_.back().count;
+  }
+  vertCount_ = n;
+  int k = n / 2 * 3;
+  if (!triangeleIndexs || static_cast<int>(triangeleIndexs->size()) != k) triangeleIndexs = GetTriangleIndexs(n, k);
+  // The mesh takes only the vertices in use. Emptying the index list first (rather than clearing the whole
+  // mesh) lets the vertex count change while every channel keeps its memory, so a steady rebuild allocates
+  // nothing.
+  mesh->SetTriangles(nullptr, 0, 0, false);
+  engine::Vector3* verts = mesh->WriteVertices(static_cast<size_t>(n));
+  engine::Vector2* uvs = mesh->WriteUVs(0);
+  engine::Color* colors = mesh->WriteColors();
+  int at = 0;
+  for (const Written& w : written_) {
+    w.widget->ApplyGeoetry(verts + at, uvs + at, colors + at);
+    at += w.count;
+  }
+  mesh->SetTriangles(triangeleIndexs->data(), triangeleIndexs->size(), 0, false);
+  SetBoundsFromWidgets();
+}
+
+// Whole quads are all drawn, so the union of the widgets' boxes holds what the mesh draws (and culling
+// needs no tighter box); vertices past the last whole quad are left out of the index list, and the mesh
+// measures those itself.
+void MeshUIDrawCall::SetBoundsFromWidgets() {
+  if (vertCount_ % 4 != 0) {
+    mesh->RecalculateBounds();
+    return;
+  }
+  bool any = false;
+  engine::Vector3 lo(0, 0, 0), hi(0, 0, 0);
+  for (const Written& w : written_) {
+    if (w.count == 0) continue;
+    const MeshUIGeometry& g = w.widget->Geometry();
+    lo = any ? glm::min(lo, g.boundsMin) : g.boundsMin;
+    hi = any ? glm::max(hi, g.boundsMax) : g.boundsMax;
+    any = true;
+  }
+  mesh->set_bounds(engine::Bounds::FromMinMax(lo, hi));
 }
 
 }  // namespace Pellux

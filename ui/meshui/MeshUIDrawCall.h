@@ -66,7 +66,7 @@ class MeshUIDrawCall : public engine::ScriptBehaviour {
   int RenderQueue() const { return renderQueue; }
   void SetRenderQueue(int rq);
   // Vertices of the last rebuild.
-  int VertCount() const { return geometry.VertCount(); }
+  int VertCount() const { return vertCount_; }
   int WidgetCount() const { return widgets.size(); }
   void AddWidget(MeshUIWidget* widget);
   void RemoveWidget(MeshUIWidget* widget);
@@ -79,10 +79,12 @@ class MeshUIDrawCall : public engine::ScriptBehaviour {
   engine::MeshRenderer* Renderer() const { return meshRenderer; }
   engine::Mesh* Mesh() const { return mesh.get(); }
   const TriangleIndexList& TriangleIndexs() const { return triangeleIndexs; }
-  const MeshUIGeometry& Geometry() const { return geometry; }
   const BetterList<MeshUIWidget*>& Widgets() const { return widgets; }
 
-  // The after-update rebuild of this draw call at its dirty level; then clean.
+  // The after-update rebuild of this draw call at its dirty level; then clean. The widgets' geometry is
+  // written straight into the mesh's storage. When the same widgets with the same vertex counts stand in
+  // the same order as at the last full build, the triangles stay and a full rebuild rewrites the uvs and
+  // colours only of the widgets filled since.
   void Rebuild();
 
   BetterList<MeshUIWidget*> widgets;
@@ -90,12 +92,23 @@ class MeshUIDrawCall : public engine::ScriptBehaviour {
   std::unique_ptr<engine::Mesh> mesh;
   engine::Ref<engine::Material> material;
   int renderQueue = 0;
-  MeshUIGeometry geometry;
   int dirtyType = 2;
   TriangleIndexList triangeleIndexs;
 
  private:
+  // A widget as the last full build wrote it: its vertex count and the fill its uvs and colours came from.
+  struct Written {
+    MeshUIWidget* widget;
+    int count;
+    uint64_t fill;
+  };
+  void BuildInFull();
+  void SetBoundsFromWidgets();
   std::unique_ptr<engine::Material> materialCopy_;
+  std::vector<MeshUIWidget*> order_;  // this rebuild's widgets in drawing order
+  std::vector<Written> written_;
+  int vertCount_ = 0;
+  uint64_t walkedVersion_ = ~uint64_t{0};  // the draw-list version order_ was last walked at
   static inline std::vector<MeshUIDrawCall*> active_;
 };
 

@@ -12,30 +12,34 @@ void MeshUIGeometry::ApplyTransform(const BetterList<engine::Vector3>& sourceVer
   for (int i = 0; i < n; ++i) dst[i] = engine::Vector3(widgetToPanel * engine::Vector4(src[i], 1.0f));
 }
 
+void MeshUIGeometry::CarryBounds(const engine::Vector3& lo, const engine::Vector3& hi, const engine::Matrix4x4& m) {
+  // The box around the carried box: its centre carried, its half sizes through the matrix's magnitudes.
+  const engine::Vector3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+  const engine::Vector3 c(m * engine::Vector4(centre, 1.0f));
+  const engine::Vector3 e = glm::abs(engine::Vector3(m[0])) * half.x + glm::abs(engine::Vector3(m[1])) * half.y +
+                            glm::abs(engine::Vector3(m[2])) * half.z;
+  boundsMin = c - e;
+  boundsMax = c + e;
+}
+
 namespace {
-// Appends n items of from (items past its count take fill) in one copy: the draw calls append every widget's
-// vertices at each rebuild, so this runs for every vertex of every frame.
+// Writes n items of from (items past its count take fill): the draw calls write every widget's vertices at
+// each rebuild, so this runs for every vertex of every frame.
 template <class T>
-void AppendAll(BetterList<T>& to, const BetterList<T>& from, int n, const T& fill) {
-  const int at = to.size();
-  to.Resize(at + n);
+void CopyPadded(T* to, const BetterList<T>& from, int n, const T& fill) {
   const int have = std::min(n, from.size());
-  T* dst = to.buffer() + at;
-  std::copy_n(from.buffer(), have, dst);
-  std::fill(dst + have, dst + n, fill);
+  if (have > 0) std::copy_n(from.buffer(), have, to);
+  std::fill(to + have, to + n, fill);
 }
 }  // namespace
 
-void MeshUIGeometry::WriteToBuffers(BetterList<engine::Vector3>& v, BetterList<engine::Vector2>& u,
-                                    BetterList<engine::Color>& c) const {
+void MeshUIGeometry::WriteToBuffers(engine::Vector3* v, engine::Vector2* u, engine::Color* c) const {
   const int n = verts.size();
-  AppendAll(v, verts, n, engine::Vector3(0, 0, 0));
-  AppendAll(u, uvs, n, engine::Vector2(0, 0));
-  AppendAll(c, colors, n, engine::Color::white());
+  if (v) CopyPadded(v, verts, n, engine::Vector3(0, 0, 0));
+  if (u) CopyPadded(u, uvs, n, engine::Vector2(0, 0));
+  if (c) CopyPadded(c, colors, n, engine::Color::white());
 }
 
-void MeshUIGeometry::WriteVertsToBuffer(BetterList<engine::Vector3>& v) const {
-  AppendAll(v, verts, verts.size(), engine::Vector3(0, 0, 0));
-}
+void MeshUIGeometry::WriteVertsToBuffer(engine::Vector3* v) const { WriteToBuffers(v, nullptr, nullptr); }
 
 }  // namespace Pellux

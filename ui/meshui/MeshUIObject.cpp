@@ -36,6 +36,10 @@ struct MeshUIObject::Statics {
   float cacheScale = 0, cacheFov = 0, cacheScaleFactor = 0;
   int cacheScreenHeight = 0;
   long long scaleFrame = -1;
+  // The captured camera: its world-to-local matrix and the rotation that faces it.
+  bool cameraCaptured = false;
+  engine::Matrix4x4 cameraWorldToLocal{1.0f};
+  engine::Quaternion facing = engine::math::Identity();
 };
 
 MeshUIObject::Statics& MeshUIObject::S() {
@@ -53,6 +57,7 @@ void MeshUIObject::ResetStatics() {
   s.cacheScale = s.cacheFov = s.cacheScaleFactor = 0;
   s.cacheScreenHeight = 0;
   s.scaleFrame = -1;
+  s.cameraCaptured = false;
   viewSizeExtend = 0.3f;
   farClipPlane = 60.0f;
 }
@@ -89,6 +94,7 @@ void MeshUIObject::OnDisable() { setDraw(false); }
 
 void MeshUIObject::OnDestroy() {
   setDraw(false);
+  DrawListChanged();
   tran.Reset();
   if (MeshUI::Existed()) MeshUI::Singleton()->RemoveRootObject(this);
   // Widgets that stay (only this component went) read their root as none.
@@ -97,7 +103,7 @@ void MeshUIObject::OnDestroy() {
 }
 
 engine::Vector3 MeshUIObject::Pos() const {
-  engine::Transform* t = tran.Get();
+  engine::Transform* t = tran.Raw();
   return t ? t->position() : engine::Vector3(0, 0, 0);
 }
 
@@ -106,7 +112,23 @@ const MeshUIObject::WidgetList* MeshUIObject::WidgetsIn(MeshUIDrawCall* dc) cons
   return it == widgets.end() ? nullptr : it->second.get();
 }
 
+void MeshUIObject::CaptureCamera() {
+  Statics& s = S();
+  engine::Transform* cam = MeshUI::UICameraTran();
+  s.cameraCaptured = cam != nullptr;
+  if (!cam) return;
+  s.cameraWorldToLocal = cam->worldToLocalMatrix();
+  s.facing = engine::math::LookRotation(cam->forward());
+}
+
+void MeshUIObject::ReleaseCamera() { S().cameraCaptured = false; }
+
 void MeshUIObject::RefreshDepth() {
+  const Statics& s = S();
+  if (s.cameraCaptured) {
+    disToCamera = (s.cameraWorldToLocal * engine::Vector4(Pos(), 1.0f)).z;
+    return;
+  }
   engine::Transform* cam = MeshUI::UICameraTran();
   if (cam) disToCamera = cam->InverseTransformPoint(Pos()).z;
 }
@@ -124,6 +146,7 @@ void MeshUIObject::UpdateFrame() {
   for (size_t i = 0; i < widgetHash.size(); ++i) widgetHash[i]->updateTransform();
   for (WidgetList* list : waitForSort) {
     if (list->size() == 0) continue;
+    DrawListChanged();
     list->Sort([](MeshUIWidget* const& a, MeshUIWidget* const& b) { return a->Depth() - b->Depth(); });
     if (MeshUIDrawCall* dc = (*list)[0]->DrawCall()) dc->SetDirty(true);
   }
@@ -156,12 +179,14 @@ void MeshUIObject::UpdateFrame() {
   } else {
     return;
   }
+  DrawListChanged();
   SetDrawCallsDirty();
 }
 
 void MeshUIObject::setDraw(bool draw) {
   if (drawing == draw) return;
   drawing = draw;
+  DrawListChanged();
   MeshUI* ui = MeshUI::Singleton();
   if (!draw) {
     if (ui->uiObjHead == this) ui->uiObjHead = next;
@@ -187,13 +212,18 @@ void MeshUIObject::setDraw(bool draw) {
 }
 
 void MeshUIObject::SyncRotation() {
-  engine::Transform* t = tran.Get();
+  engine::Transform* t = tran.Raw();
+  if (!t) return;
+  if (const Statics& s = S(); s.cameraCaptured) {
+    t->set_rotation(s.facing);
+    return;
+  }
   engine::Transform* cam = MeshUI::UICameraTran();
-  if (t && cam) t->set_forward(cam->forward());
+  if (cam) t->set_forward(cam->forward());
 }
 
 void MeshUIObject::SyncScale() {
-  engine::Transform* t = tran.Get();
+  engine::Transform* t = tran.Raw();
   if (!t) return;
   float s = scaleFactor() * disToCamera;
   t->set_localScale({s, s, s});
@@ -219,7 +249,7 @@ float MeshUIObject::scaleFactor() {
 }
 
 void MeshUIObject::InScreenJudge() {
-  engine::Transform* t = tran.Get();
+  engine::Transform* t = tran.Raw();
   engine::Camera* cam = MeshUI::UICamera();
   if (!t || !cam) return;
   engine::Vector3 vp = cam->WorldToViewportPoint(Pos());
@@ -277,6 +307,7 @@ void MeshUIObject::AddWidget(MeshUIDrawCall* dc, MeshUIWidget* widget) {
     widgetLookup.erase(it);
   }
   list->Add(widget);
+  DrawListChanged();
   widgetLookup[widget] = list;
   if (std::find(widgetHash.begin(), widgetHash.end(), widget) == widgetHash.end()) widgetHash.push_back(widget);
   if (std::find(waitForSort.begin(), waitForSort.end(), list) == waitForSort.end()) waitForSort.push_back(list);
@@ -286,6 +317,7 @@ void MeshUIObject::RemoveWidget(MeshUIWidget* widget) {
   auto it = widgetLookup.find(widget);
   if (it == widgetLookup.end()) return;
   it->second->Remove(widget);
+  DrawListChanged();
   widgetLookup.erase(it);
   widgetHash.erase(std::remove(widgetHash.begin(), widgetHash.end(), widget), widgetHash.end());
 }
@@ -294,6 +326,7 @@ void MeshUIObject::RemoveDrawCall(MeshUIDrawCall* drawcall) {
   auto it = widgets.find(drawcall);
   if (it == widgets.end()) return;
   WidgetList* list = it->second.get();
+  DrawListChanged();
   for (MeshUIWidget* w : *list) {
     widgetLookup.erase(w);
     widgetHash.erase(std::remove(widgetHash.begin(), widgetHash.end(), w), widgetHash.end());
@@ -310,16 +343,10 @@ void MeshUIObject::SortWidget(MeshUIWidget* widget) {
   if (std::find(waitForSort.begin(), waitForSort.end(), it->second) == waitForSort.end()) waitForSort.push_back(it->second);
 }
 
-void MeshUIObject::fillDrawcall(MeshUIDrawCall* dc, MeshUIGeometry& geometry) {
+void MeshUIObject::fillDrawcall(MeshUIDrawCall* dc, std::vector<MeshUIWidget*>& order) const {
   auto it = widgets.find(dc);
   if (it == widgets.end()) return;
-  for (MeshUIWidget* w : *it->second) w->ApplyGeoetry(geometry.verts, geometry.uvs, geometry.colors);
-}
-
-void MeshUIObject::filleDrawcallVerts(MeshUIDrawCall* dc, MeshUIGeometry& geometry) {
-  auto it = widgets.find(dc);
-  if (it == widgets.end()) return;
-  for (MeshUIWidget* w : *it->second) w->ApplyVert(geometry.verts);
+  for (MeshUIWidget* w : *it->second) order.push_back(w);
 }
 
 void MeshUIObject::RefreshWidgetsRootObj() {

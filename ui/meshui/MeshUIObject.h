@@ -41,8 +41,8 @@ class MeshUIObject : public engine::ScriptBehaviour {
   void RemoveDrawCall(MeshUIDrawCall* drawcall);
   // Queues the widget's list for re-sorting at the next update; nothing for an unregistered widget.
   void SortWidget(MeshUIWidget* widget);
-  void fillDrawcall(MeshUIDrawCall* dc, MeshUIGeometry& geometry);
-  void filleDrawcallVerts(MeshUIDrawCall* dc, MeshUIGeometry& geometry);
+  // Appends this root's widgets in dc, in drawing order (the draw call's rebuild walks the roots so).
+  void fillDrawcall(MeshUIDrawCall* dc, std::vector<MeshUIWidget*>& order) const;
   void RefreshWidgetsRootObj();
   void addEffectSort(MeshUIEffectPanel* uiSort);
   void removeEffectSort(MeshUIEffectPanel* uiSort);
@@ -68,8 +68,17 @@ class MeshUIObject : public engine::ScriptBehaviour {
   static void set_inScreenJudgeInterval(float seconds);
   static unsigned inScreenJudgePerFrame();
   static void set_inScreenJudgePerFrame(unsigned n);
+  // The UI camera's pose, taken once for the roots' updates of a frame (each root faces the camera and
+  // measures its depth from it) and let go after them, so that a judging pass reads the camera as it is.
+  static void CaptureCamera();
+  static void ReleaseCamera();
   // Drops the judging worker, the maps and the scale cache (a new engine); settings back to the start.
   static void ResetStatics();
+
+  // Grows whenever the draw list or a drawing root's widget lists may have changed (links, additions,
+  // removals, sorts): a draw call that walked them at the same count holds their order still.
+  static uint64_t DrawListVersion() { return drawListVersion_; }
+  static void DrawListChanged() { ++drawListVersion_; }
 
   static inline float viewSizeExtend = 0.3f;
   static inline float farClipPlane = 60.0f;
@@ -84,6 +93,8 @@ class MeshUIObject : public engine::ScriptBehaviour {
   std::vector<WidgetList*> waitForSort;
   float disToCamera = 0;
   bool drawing = false;
+  // The own transform, from Awake to OnDestroy. It lives as long as this component does, so the per-frame
+  // work reads it without the liveness check (one memory read fewer per root and frame).
   engine::Ref<engine::Transform> tran;
 
  private:
@@ -94,6 +105,7 @@ class MeshUIObject : public engine::ScriptBehaviour {
 
   struct Statics;
   static Statics& S();
+  static inline uint64_t drawListVersion_ = 0;
 };
 
 }  // namespace Pellux

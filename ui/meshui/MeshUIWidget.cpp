@@ -97,7 +97,7 @@ void MeshUIWidget::MoveToRoot(MeshUIObject* wanted) {
 }
 
 bool MeshUIWidget::TransformChanged() {
-  engine::Transform* t = cachedTransform.Get();
+  engine::Transform* t = cachedTransform.Raw();
   if (!t) return false;
   // The engine counts every pose change anywhere: when nothing moved since the last look, no matrix.
   uint64_t count = engine::Transform::ChangeCount();
@@ -124,6 +124,8 @@ void MeshUIWidget::rebuildFull() {
   localVerts.Clear();
   geometry.Clear();
   OnFill(localVerts, geometry.uvs, geometry.colors);
+  fillMark_ = ++fillsMade_;
+  MeasureLocalVerts();
   rebuildApplyTransform(true);
 }
 
@@ -135,11 +137,12 @@ void MeshUIWidget::rebuildVerts() {
     rebuildFull();
     return;
   }
+  MeasureLocalVerts();
   rebuildApplyTransform(false);
 }
 
 void MeshUIWidget::rebuildApplyTransform(bool full) {
-  engine::Transform* t = cachedTransform.Get();
+  engine::Transform* t = cachedTransform.Raw();
   if (!t) t = transform();
   // The matrix of the change check is still current when no pose changed since: no second walk up the tree.
   if (seenChangeCount_ != engine::Transform::ChangeCount()) {
@@ -147,14 +150,24 @@ void MeshUIWidget::rebuildApplyTransform(bool full) {
     seenChangeCount_ = engine::Transform::ChangeCount();
   }
   geometry.ApplyTransform(localVerts, seenMatrix_);
+  geometry.CarryBounds(localMin_, localMax_, seenMatrix_);
   if (MeshUIDrawCall* dc = DrawCall()) dc->SetDirty(full);
 }
 
-void MeshUIWidget::ApplyGeoetry(BetterList<engine::Vector3>& verts, BetterList<engine::Vector2>& uvs,
-                                BetterList<engine::Color>& cols) const {
+void MeshUIWidget::MeasureLocalVerts() {
+  const int n = localVerts.size();
+  const engine::Vector3* v = localVerts.buffer();
+  localMin_ = localMax_ = n > 0 ? v[0] : engine::Vector3(0, 0, 0);
+  for (int i = 1; i < n; ++i) {
+    localMin_ = glm::min(localMin_, v[i]);
+    localMax_ = glm::max(localMax_, v[i]);
+  }
+}
+
+void MeshUIWidget::ApplyGeoetry(engine::Vector3* verts, engine::Vector2* uvs, engine::Color* cols) const {
   geometry.WriteToBuffers(verts, uvs, cols);
 }
 
-void MeshUIWidget::ApplyVert(BetterList<engine::Vector3>& verts) const { geometry.WriteVertsToBuffer(verts); }
+void MeshUIWidget::ApplyVert(engine::Vector3* verts) const { geometry.WriteVertsToBuffer(verts); }
 
 }  // namespace Pellux

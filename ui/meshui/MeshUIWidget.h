@@ -91,10 +91,14 @@ class MeshUIWidget : public engine::ScriptBehaviour {
   void rebuildFull();
   void rebuildVerts();
   void rebuildApplyTransform(bool full);
-  // Appends the widget's world-space geometry (all three lists, or positions only).
-  void ApplyGeoetry(BetterList<engine::Vector3>& verts, BetterList<engine::Vector2>& uvs,
-                    BetterList<engine::Color>& cols) const;
-  void ApplyVert(BetterList<engine::Vector3>& verts) const;
+  // Writes the widget's world-space geometry from the given places on (all three lists, or positions
+  // only); its draw call hands the storage of its mesh.
+  void ApplyGeoetry(engine::Vector3* verts, engine::Vector2* uvs, engine::Color* cols) const;
+  void ApplyVert(engine::Vector3* verts) const;
+  // The mark of the last full fill, unique among all widgets' fills: the draw call rewrites the uvs and
+  // colours only of the widgets filled since it last wrote them, and a new widget at a freed one's address
+  // never passes for it.
+  uint64_t FillMark() const { return fillMark_; }
 
   const MeshUIGeometry& Geometry() const { return geometry; }
   const BetterList<engine::Vector3>& LocalVerts() const { return localVerts; }
@@ -108,6 +112,7 @@ class MeshUIWidget : public engine::ScriptBehaviour {
   MeshUIGeometry geometry;
   engine::Ref<MeshUIDrawCall> drawcall;
   MeshUI::RebuildType rebuildType = MeshUI::RebuildType::Full;
+  // The own transform, from Awake to OnDestroy; read without the liveness check, as for the root's.
   engine::Ref<engine::Transform> cachedTransform;
   AutoFreeComponent<MeshUIObject> rootObj;
   BetterList<engine::Vector3> localVerts;
@@ -117,6 +122,12 @@ class MeshUIWidget : public engine::ScriptBehaviour {
   bool TransformChanged();
   engine::Matrix4x4 seenMatrix_{1.0f};
   uint64_t seenChangeCount_ = ~uint64_t{0};
+  // The box of localVerts, taken whenever they are filled.
+  void MeasureLocalVerts();
+  engine::Vector3 localMin_{0, 0, 0};
+  engine::Vector3 localMax_{0, 0, 0};
+  uint64_t fillMark_ = 0;
+  static inline uint64_t fillsMade_ = 0;
 };
 
 }  // namespace Pellux
