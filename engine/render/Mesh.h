@@ -49,7 +49,7 @@ class Mesh : public Object {
   // so nothing is copied twice. WriteVertices makes the vertex count count (the other channels that no
   // longer fit are dropped, as by SetVertices) and refuses, with the error logged, fewer vertices than the
   // indices use. The others size their channel to the vertex count (new entries zero); WriteUVs refuses a
-  // channel other than 0 and 1. A refusal, and an empty channel, give null. Bounds stay as they were.
+  // channel other than 0 and 1. A refusal gives null. Bounds stay as they were.
   Vector3* WriteVertices(size_t count);
   Vector2* WriteUVs(int channel);
   Color* WriteColors();

@@ -42,6 +42,34 @@ TEST_F(TransformTest, WorldAndLocalPoseThroughTheParentChain) {
   EXPECT_NEAR(e.z, 60, 1e-3);
 }
 
+// The world matrix is exactly the product translation x rotation x scale down the chain, and setting the
+// rotation a transform already has is no change.
+TEST_F(TransformTest, WorldMatrixIsTheProductOfTheChainAndASameRotationIsNoChange) {
+  auto* a = engine::GameObject::Create("a")->transform();
+  auto* b = engine::GameObject::Create("b")->transform();
+  b->SetParent(a, false);
+  a->set_localPosition({1.5f, -2, 7});
+  a->set_localRotation(engine::math::Euler(10, 33, -70));
+  a->set_localScale({0.3f, 2, -1.25f});
+  b->set_localPosition({-0.25f, 4, 0.125f});
+  b->set_localRotation(engine::math::Euler(-45, 5, 12));
+  b->set_localScale({3, 3, 0.5f});
+  const auto local = [](engine::Transform* t) {
+    return glm::translate(engine::Matrix4x4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+           glm::scale(engine::Matrix4x4(1.0f), t->localScale());
+  };
+  EXPECT_EQ(a->localToWorldMatrix(), local(a));
+  EXPECT_EQ(b->localToWorldMatrix(), local(a) * local(b));
+
+  const engine::Quaternion q = b->rotation();
+  b->set_rotation(q);
+  const uint64_t count = engine::Transform::ChangeCount();
+  b->set_rotation(q);
+  EXPECT_EQ(engine::Transform::ChangeCount(), count);
+  b->set_rotation(engine::math::Euler(0, 90, 0));
+  EXPECT_GT(engine::Transform::ChangeCount(), count);
+}
+
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
   auto* p = engine::GameObject::Create("p")->transform();
   p->set_position({5, 0, 0});

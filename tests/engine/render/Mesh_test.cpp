@@ -134,6 +134,53 @@ TEST_F(MeshTest, ChannelsAndIndicesAreCheckedAndABadListChangesNothing) {
   EXPECT_EQ(m.triangles(), (std::vector<int>{5, 4, 3}));
 }
 
+// Writing in place follows the rules of setting: the vertex count the indices need, the channels that no
+// longer fit dropped, the kept uv channels only; what is written is what the mesh holds.
+TEST_F(MeshTest, ChannelsWrittenInPlaceFollowTheRulesOfSetting) {
+  Mesh m;
+  FillQuads(m, 2);
+  m.set_uv(std::vector<Vector2>(8, Vector2(0.5f)));
+  const Bounds before = m.bounds();
+  log_->Clear();
+  EXPECT_EQ(m.WriteVertices(7), nullptr) << "the indices use 8 vertices";
+  EXPECT_TRUE(log_->Contains("Mesh.vertices is too small"));
+  EXPECT_EQ(m.vertexCount(), 8);
+  EXPECT_EQ(m.uv().size(), 8u);
+
+  // The same count keeps every channel; the storage written is the mesh's, and the box stays.
+  Vector3* v = m.WriteVertices(8);
+  ASSERT_NE(v, nullptr);
+  for (int i = 0; i < 8; ++i) v[i] = Vector3(static_cast<float>(i), 0, 0);
+  EXPECT_EQ(m.vertices()[7], Vector3(7, 0, 0));
+  EXPECT_EQ(m.uv().size(), 8u);
+  EXPECT_EQ(m.bounds(), before);
+
+  // Another count drops the channels that no longer fit; the uv and colour channels come back at the
+  // vertex count, new entries zero.
+  ASSERT_NE(m.WriteVertices(12), nullptr);
+  EXPECT_TRUE(m.uv().empty());
+  Vector2* uv = m.WriteUVs(0);
+  ASSERT_NE(uv, nullptr);
+  EXPECT_EQ(m.uv().size(), 12u);
+  EXPECT_EQ(m.uv()[11], Vector2(0, 0));
+  uv[3] = {0.25f, 0.75f};
+  EXPECT_EQ(m.uv()[3], Vector2(0.25f, 0.75f));
+  ASSERT_NE(m.WriteUVs(1), nullptr);
+  EXPECT_EQ(m.uv2().size(), 12u);
+  Color* c = m.WriteColors();
+  ASSERT_NE(c, nullptr);
+  c[0] = Color(1, 0, 0, 1);
+  EXPECT_EQ(m.colors().size(), 12u);
+  EXPECT_EQ(m.colors()[0], Color(1, 0, 0, 1));
+  log_->Clear();
+  EXPECT_EQ(m.WriteUVs(2), nullptr);
+  EXPECT_TRUE(log_->Contains("channel 2 is not kept"));
+  // A set of none succeeds.
+  m.Clear();
+  EXPECT_TRUE(m.SetVertices(nullptr, 0));
+  EXPECT_EQ(m.vertexCount(), 0);
+}
+
 TEST_F(MeshTest, IndicesAreThirtyTwoBitAndAMeshPastSixtyFiveThousandVerticesIsRecordedWhole) {
   // 20,000 quads: 80,000 vertices and 120,000 indices, the highest index well past 65,535.
   const int quads = 20000;
