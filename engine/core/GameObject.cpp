@@ -34,9 +34,11 @@ GameObject* GameObject::CreateIn(Scene* scene, const std::string& name, bool def
   if (scene) {
     scene->AdoptRoot(std::move(go));
   } else {
-    // No engine: the caller owns nothing, so park it in a process-wide holder scene.
-    static Scene orphans(0, "Orphans", "", -1);
-    orphans.AdoptRoot(std::move(go));
+    // No engine: the caller owns nothing, so park it in a process-wide holder scene. The scene is never
+    // destroyed: at exit its objects' components would reach registries (the renderers' list, say) that
+    // were made after it and so are gone before it.
+    static Scene* orphans = new Scene(0, "Orphans", "", -1);
+    orphans->AdoptRoot(std::move(go));
   }
   return raw;
 }

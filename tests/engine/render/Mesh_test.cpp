@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -340,6 +342,21 @@ TEST_F(MeshTest, MaterialsComeFromAShaderOrACopyOfAnotherMaterial) {
   copy.DisableKeyword("OUTLINE");
   EXPECT_EQ(source.GetFloat("_Cutoff"), 0.5f);
   EXPECT_TRUE(source.IsKeywordEnabled("OUTLINE"));
+}
+
+// With no engine an object is parked in the process-wide holder scene; one with a renderer stays sound
+// through the program's exit (the holder outlives the renderers' registry). In a child process, which
+// exits with the object still parked.
+TEST(MeshNoEngineTest, AnObjectWithARendererMadeWithoutAnEngineLastsThroughExit) {
+  ASSERT_EQ(engine::Engine::Current(), nullptr);
+  EXPECT_EXIT(
+      {
+        GameObject* go = GameObject::Create("parked");
+        go->AddComponent<MeshRenderer>();
+        go->AddComponent<MeshFilter>();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
