@@ -26,6 +26,12 @@ Library& Lib() {
   return lib;
 }
 
+// Every tween and pooled tween forgotten, nothing called.
+void Forget(Library& lib) {
+  lib.running.clear();
+  lib.pooled.clear();
+}
+
 void Call(const TweenCallback& f, const char* what) {
   if (!f) return;
   try {
@@ -271,6 +277,11 @@ void Tweens::End(Tween& tw, bool complete) {
     tw.Apply(Evaluate(tw.ease_, 1, tw.overshoot_, tw.period_));
     Call(tw.onComplete_, "complete");
   }
+  CallKill(tw);
+}
+
+// The kill callback, released before it runs: it may make new tweens, and it runs once.
+void Tweens::CallKill(Tween& tw) {
   TweenCallback onKill = std::move(tw.onKill_);
   tw.onKill_ = nullptr;
   Call(onKill, "kill");
@@ -315,8 +326,7 @@ void Tweens::Clear() {
     for (auto& tw : lib.running) tw->ended_ = true;
     return;
   }
-  lib.running.clear();
-  lib.pooled.clear();
+  Forget(lib);
   lib.pooled.shrink_to_fit();
 }
 
@@ -349,16 +359,13 @@ void Tweens::Update(float dt) {
     if (frac >= 1) {
       tw.ended_ = true;
       Call(tw.onComplete_, "complete");
-      TweenCallback onKill = std::move(tw.onKill_);
-      tw.onKill_ = nullptr;
-      Call(onKill, "kill");
+      CallKill(tw);
     }
   }
   lib.inPass = false;
   if (lib.cleared) {
     lib.cleared = false;
-    lib.running.clear();
-    lib.pooled.clear();
+    Forget(lib);
     return;
   }
   Compact();
@@ -384,8 +391,7 @@ namespace {
 
 void OnEngineStarted(const EngineOptions&) {
   Library& lib = Lib();
-  lib.running.clear();
-  lib.pooled.clear();
+  Forget(lib);
   lib.inPass = false;
   lib.cleared = false;
 }

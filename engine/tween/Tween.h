@@ -116,6 +116,7 @@ class Tweens {
   static Tween& New(Tween::Kind kind, Transform* t, float duration);
   // Ends a running tween once: completing it first when asked, then its kill callback.
   static void End(Tween& tw, bool complete);
+  static void CallKill(Tween& tw);
   static void Compact();
 };
 
