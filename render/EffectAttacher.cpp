@@ -116,7 +116,7 @@ std::vector<engine::Ref<engine::GameObject>> EffectAttacher::getEditorObject() c
 }
 
 void EffectAttacher::refreshData() {
-  // By index over a copy: a callback that answers at once may change the array.
+  // Over a copy: a callback that answers at once may change the array.
   std::vector<DataPtr> slots = m_Data;
   for (const DataPtr& d : slots)
     if (d) refreshEffect(d);

@@ -142,8 +142,7 @@ void EffectControl::Pause() {
   if (state != EffectState::Playing) return;
   for (auto& r : GetParticleSystems())
     if (engine::ParticleSystem* p = r.Get()) p->Pause(false);
-  SetAnimatorSpeed(GetAnimators(), 0);
-  SetAnimationSpeed(GetAnimations(), 0);
+  ApplySpeed(0, false);
   state = EffectState::Paused;
 }
 
@@ -151,8 +150,7 @@ void EffectControl::Resume() {
   if (state != EffectState::Paused) return;
   for (auto& r : GetParticleSystems())
     if (engine::ParticleSystem* p = r.Get()) p->Play(false);
-  SetAnimatorSpeed(GetAnimators(), playbackSpeed);
-  SetAnimationSpeed(GetAnimations(), playbackSpeed);
+  ApplySpeed(playbackSpeed, false);
   state = EffectState::Playing;
 }
 

@@ -9,8 +9,6 @@ namespace Kestra {
 namespace {
 using F = EffectControlFunction;
 int State(EffectControl* c) { return static_cast<int>(c->State()); }
-EffectHandler AddFadeout(EffectControl* c, std::function<void()> func) { return F::AddFadeoutEvent(c, std::move(func)); }
-EffectHandler AddFinish(EffectControl* c, std::function<void()> func) { return F::AddFinishEvent(c, std::move(func)); }
 }  // namespace
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 43) {
@@ -35,9 +33,9 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 43) {
       .Property("Duration", &EffectControl::Duration)
       .Property("Fadeout", &EffectControl::Fadeout)
       .Property("State", &State)
-      .Method("AddFadeoutEvent", &AddFadeout)
+      .Method("AddFadeoutEvent", &F::AddFadeoutEvent)
       .Method("RemoveFadeoutEvent", &F::RemoveFadeoutEvent)
-      .Method("AddFinishEvent", &AddFinish)
+      .Method("AddFinishEvent", &F::AddFinishEvent)
       .Method("RemoveFinishEvent", &F::RemoveFinishEvent);
   engine::LuaClass<F>(L, "Kestra.EffectControlFunction")
       .StaticMethod("GetDuration", &F::GetDuration)

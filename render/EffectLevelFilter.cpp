@@ -30,32 +30,13 @@ void EffectLevelFilter::Refresh() {
     setActives(middles, n > 0);
     setActives(highs, n > 1);
     setActives(aboveHighs, n > 2);
-  } else {
+  } else if (n >= 0 && n <= 3) {
     // Exclusive: the other groups go first, so an object listed twice ends active with the chosen group.
-    switch (level) {
-      case LevelType::Low:
-        setActives(middles, false);
-        setActives(highs, false);
-        setActives(aboveHighs, false);
-        break;
-      case LevelType::Middle:
-        setActives(highs, false);
-        setActives(aboveHighs, false);
-        setActives(middles, true);
-        break;
-      case LevelType::High:
-        setActives(middles, false);
-        setActives(aboveHighs, false);
-        setActives(highs, true);
-        break;
-      case LevelType::AboveHigh:
-        setActives(middles, false);
-        setActives(highs, false);
-        setActives(aboveHighs, true);
-        break;
-      default:
-        break;
-    }
+    const Objects* groups[] = {&middles, &highs, &aboveHighs};
+    const Objects* chosen = n > 0 ? groups[n - 1] : nullptr;  // Low shows none
+    for (const Objects* g : groups)
+      if (g != chosen) setActives(*g, false);
+    if (chosen) setActives(*chosen, true);
   }
   curShowLevel = level;
 }

@@ -6,22 +6,14 @@
 
 #include "assets/GameObjectPool.h"
 #include "assets/ResourceManager.h"
-#include "engine/core/RecordFields.h"
 #include "core/Tools.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
-bool FieldTraits<Velk::EffectManager::IntervalData>::Read(const Json& j, Velk::EffectManager::IntervalData& out,
-                                                          FieldReader& r) {
-  using namespace engine::record;
-  return ReadRecord(j, r, Key("start", out.start), Key("end", out.end), Key("widget", out.widget));
-}
-Json FieldTraits<Velk::EffectManager::IntervalData>::Write(const Velk::EffectManager::IntervalData& v, FieldWriter& w) {
-  using namespace engine::record;
-  return WriteRecord(w, Key("start", v.start), Key("end", v.end), Key("widget", v.widget));
-}
+KESTRA_RECORD_IO(Velk::EffectManager::IntervalData, Key("start", v.start), Key("end", v.end),
+                 Key("widget", v.widget))
 }  // namespace engine
 
 namespace Velk {

@@ -13,6 +13,7 @@
 #include "core/SerializableDictionary.h"
 #include "core/Singleton.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RecordFields.h"
 #include "render/EffectLevelFilter.h"
 
 namespace Velk {
@@ -102,8 +103,6 @@ class EffectManagerFunction {
 
 }  // namespace Velk
 
-template <>
-struct engine::FieldTraits<Velk::EffectManager::IntervalData> {
-  static bool Read(const Json& j, Velk::EffectManager::IntervalData& out, FieldReader& r);
-  static Json Write(const Velk::EffectManager::IntervalData& v, FieldWriter& w);
-};
+namespace engine {
+KESTRA_RECORD_TRAITS(Velk::EffectManager::IntervalData)
+}  // namespace engine

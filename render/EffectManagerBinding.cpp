@@ -1,9 +1,9 @@
 // The scripts' face of the effect manager: the function class (gets with a script callback that receives
 // the instance or nil, the budget, the level, recycle) and the manager's own members.
-#include "engine/lua/LuaBinder.h"
-#include "engine/lua/LuaClass.h"
 #include <memory>
 
+#include "engine/lua/LuaBinder.h"
+#include "engine/lua/LuaClass.h"
 #include "render/EffectManager.h"
 
 namespace Velk {
@@ -15,8 +15,6 @@ void SetFilterLevel(EffectManager* m, int level) { m->SetFilterLevel(static_cast
 std::shared_ptr<Kestra::AssetID> AssetId(EffectManager* m, int effId) {
   return std::make_shared<Kestra::AssetID>(m->AssetId(effId));
 }
-int Widget(EffectManager* m) { return m->Widget(); }
-void SetWidget(EffectManager* m, int w) { m->SetWidget(w); }
 }  // namespace
 
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 41) {
@@ -32,7 +30,7 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 41) {
       .Method("RefreshAllLevelFilters", &EffectManager::RefreshAllLevelFilters)
       .Method("GetMaxWidget", &EffectManager::GetMaxWidget)
       .Property("FilterLevel", &FilterLevel, &SetFilterLevel)
-      .Property("Widget", &Widget, &SetWidget);
+      .Property("Widget", &EffectManager::Widget, &EffectManager::SetWidget);
   engine::LuaClass<F>(L, "Velk.EffectManagerFunction")
       .StaticMethod("GetEffect", &F::GetEffect)
       .StaticMethod("GetEffectFree", &F::GetEffectFree)

@@ -5,11 +5,11 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RecordFields.h"
 #include "engine/core/Serialization.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/fx/FxRecords.h"
 #include "engine/fx/ParticleSystem.h"
 
 namespace Kestra {
@@ -152,7 +152,7 @@ void UvAnimator::Update() {
 namespace engine {
 
 KESTRA_RECORD_TRAITS(UVScrollCfg)
-KESTRA_RECORD_IO(UVScrollCfg, RecordKey("texName", v.texName), RecordKey("uvOffset", v.uvOffset))
+KESTRA_RECORD_IO(UVScrollCfg, Key("texName", v.texName), Key("uvOffset", v.uvOffset))
 
 }  // namespace engine
 

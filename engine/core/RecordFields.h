@@ -1,7 +1,9 @@
 #pragma once
 // Serialised plain records (a struct stored as one JSON object, key by key) for FieldTraits of such types:
 //   return ReadRecord(j, r, Key("start", out.start), Key("end", out.end));
-// A key that is missing keeps its value; a key of the wrong kind fails the read with the key named.
+// A key that is missing keeps its value; a key of the wrong kind fails the read with the key named. A record
+// of plain fields declares its traits with KESTRA_RECORD_TRAITS and defines both directions from one list
+// of keys with KESTRA_RECORD_IO.
 #include <string>
 #include <utility>
 
@@ -11,8 +13,9 @@ namespace engine::record {
 
 template <class V>
 bool ReadKey(const Json& j, FieldReader& r, const char* key, V& out) {
-  if (!j.contains(key)) return true;
-  if (FieldTraits<V>::Read(j[key], out, r)) return true;
+  auto it = j.find(key);
+  if (it == j.end()) return true;
+  if (FieldTraits<V>::Read(*it, out, r)) return true;
   r.error = std::string("\"") + key + "\": " + r.error;
   return false;
 }
@@ -40,3 +43,23 @@ std::pair<const char*, const V*> Key(const char* name, const V& v) {
 }
 
 }  // namespace engine::record
+
+// Declares the field traits of a record type (inside namespace engine).
+#define KESTRA_RECORD_TRAITS(Type)                               \
+  template <>                                                    \
+  struct FieldTraits<Type> {                                     \
+    static bool Read(const Json& j, Type& out, FieldReader& r);  \
+    static Json Write(const Type& v, FieldWriter& w);            \
+  };
+// Defines them (inside namespace engine) from one list of Key("name", v.field), v naming the value, so
+// both directions go through the same keys.
+#define KESTRA_RECORD_IO(Type, ...)                                       \
+  bool FieldTraits<Type>::Read(const Json& j, Type& out, FieldReader& r) { \
+    using namespace ::engine::record;                                     \
+    Type& v = out;                                                        \
+    return ReadRecord(j, r, __VA_ARGS__);                                 \
+  }                                                                       \
+  Json FieldTraits<Type>::Write(const Type& v, FieldWriter& w) {          \
+    using namespace ::engine::record;                                     \
+    return WriteRecord(w, __VA_ARGS__);                                   \
+  }

@@ -23,11 +23,6 @@ class EffectAttacherTest : public kestra_test::EffectWorld {
     manager_ = MakeManager();
   }
 
-  engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
-    engine::GameObject* go = engine::GameObject::Create(name);
-    go->transform()->SetParent(parent->transform(), false);
-    return go;
-  }
   // "<name>/Body/Hand" (layer 9) below a new object, with an attacher holding the slots; it wakes now and
   // loads at its first frame.
   EffectAttacher* MakeAttacher(const std::string& name, std::vector<Slot> slots, bool tail = false) {

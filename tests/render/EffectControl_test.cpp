@@ -39,12 +39,6 @@ class EffectControlTest : public kestra_test::EngineTest {
     EngineTest::TearDown();
   }
 
-  engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
-    engine::GameObject* go = engine::GameObject::Create(name);
-    go->transform()->SetParent(parent->transform(), false);
-    return go;
-  }
-
   // An effect built as a template would be: an inactive tree, woken when complete. It holds a particle
   // system that loops, an animator and a legacy animation playing automatically, and (when asked) one
   // that does not.

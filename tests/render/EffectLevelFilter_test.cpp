@@ -26,11 +26,6 @@ class EffectLevelFilterTest : public kestra_test::EngineTest {
     EngineTest::TearDown();
   }
 
-  engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
-    engine::GameObject* go = engine::GameObject::Create(name);
-    go->transform()->SetParent(parent->transform(), false);
-    return go;
-  }
   // A filter over three groups of one object each; it wakes (and refreshes) when active is set.
   EffectLevelFilter* Make(Mode mode, bool active = true) {
     root_ = engine::GameObject::Create("Effect");

@@ -75,6 +75,12 @@ class EngineTest : public ::testing::Test {
   }
   engine::SteppedClock& clock() { return *clock_; }
   engine::Engine& eng() { return *engine_; }
+  // A new object below parent, at the parent's origin.
+  static engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
+    engine::GameObject* go = engine::GameObject::Create(name);
+    go->transform()->SetParent(parent->transform(), false);
+    return go;
+  }
 
   std::unique_ptr<TempDir> dir_;
   std::shared_ptr<engine::SteppedClock> clock_;
