@@ -219,6 +219,12 @@ void VirtualCameraBrain::RemoveBlendCompleted(int id) {
   std::erase_if(handlers_, [id](const auto& e) { return e.first == id; });
 }
 
+void VirtualCameraBrain::RaiseBlendCompleted(VirtualCameraBase* outgoing, VirtualCameraBase* incoming) {
+  // A copy: a handler may add or remove handlers.
+  auto handlers = handlers_;
+  for (auto& [id, h] : handlers) h(outgoing, incoming);
+}
+
 void VirtualCameraBrain::LateUpdate() {
   VirtualCameraBase* best = nullptr;
   for (VirtualCameraBase* c : Live().items())
@@ -238,11 +244,8 @@ void VirtualCameraBrain::LateUpdate() {
       blending_ = false;
     }
     active_ = Ref<VirtualCameraBase>(best);
-    if (best && current && m_DefaultBlend <= 0) {
-      // A cut completes at once.
-      auto handlers = handlers_;
-      for (auto& [id, h] : handlers) h(current, best);
-    }
+    // A cut completes at once.
+    if (best && current && m_DefaultBlend <= 0) RaiseBlendCompleted(current, best);
   }
   if (!best) return;
   CameraPose pose = best->UpdateState(dt);
@@ -255,9 +258,7 @@ void VirtualCameraBrain::LateUpdate() {
       blending_ = false;
       VirtualCameraBase* outgoing = blendFrom_.Get();
       blendFrom_.Reset();
-      // A copy: a handler may add or remove handlers.
-      auto handlers = handlers_;
-      for (auto& [id, h] : handlers) h(outgoing, best);
+      RaiseBlendCompleted(outgoing, best);
     }
   }
   PlaceObject(transform(), pose);

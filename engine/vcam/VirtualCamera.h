@@ -192,6 +192,8 @@ class VirtualCameraBrain : public ScriptBehaviour {
   void LateUpdate() override;
 
  private:
+  void RaiseBlendCompleted(VirtualCameraBase* outgoing, VirtualCameraBase* incoming);
+
   Ref<VirtualCameraBase> active_;
   Ref<VirtualCameraBase> blendFrom_;
   bool blending_ = false;
