@@ -126,9 +126,16 @@ CameraPose VirtualCamera::UpdateState(float dt) {
 bool AxisState::Update() {
   m_InputAxisValue = m_InputAxisName.empty() ? 0.0f : VirtualCameraInput::GetInputAxis(m_InputAxisName);
   if (m_InputAxisValue == 0) return false;
+  const float before = Value;
   Value += m_InputAxisValue * m_Speed;
-  if (m_Wrap) {
-    const float range = m_MaxValue - m_MinValue;
+  const float range = m_MaxValue - m_MinValue;
+  // Wrapping by repeated steps of the range never ends for an empty range, nor for a value so large that a
+  // step does not change it: such a value is brought near in one step, and one that overflowed stays put.
+  if (m_Wrap && range > 0) {
+    if (!std::isfinite(Value))
+      Value = before;
+    else if (std::fabs(Value - m_MinValue) > 4 * range)
+      Value = m_MinValue + std::fmod(Value - m_MinValue, range);
     while (Value > m_MaxValue) Value -= range;
     while (Value < m_MinValue) Value += range;
   } else {

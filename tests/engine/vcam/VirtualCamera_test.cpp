@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -187,6 +189,30 @@ TEST_F(VirtualCameraTest, SceneFieldsReadAndWriteTheRecordsByName) {
   EXPECT_EQ(fl->m_Orbits[1].m_Radius, 4);
   EXPECT_EQ(write(free, *fl, "m_Orbits"), "[[6.0,2.0],[3.0,4.0],[0.0,2.0]]");
   EXPECT_FALSE(read(free, *fl, "m_Orbits", "[[6, 2]]"));
+}
+
+// A wrapping axis ends within its range in one update whatever the input, instead of subtracting the range
+// for ever; an input that overflows the value moves nothing, and an empty range holds the value at its bound.
+TEST_F(VirtualCameraTest, AWrappingAxisEndsWithinItsRangeForAnyInput) {
+  struct Case {
+    float input, min, max, want;
+  } cases[] = {
+      {200, -180, 180, -160},
+      {540, -180, 180, 180},
+      {1e10f, -180, 180, std::fmod(1e10f + 180, 360.0f) - 180},
+      {-1e10f, -180, 180, std::fmod(-1e10f + 180, 360.0f) + 180},
+      {3e38f, -180, 180, std::fmod(3e38f + 180, 360.0f) - 180},
+      {std::numeric_limits<float>::infinity(), -180, 180, 0},
+      {50, 10, 10, 10},
+  };
+  for (const Case& c : cases) {
+    engine::AxisState axis{"Horizontal", 0, 1, c.min, c.max, true};
+    axes_["Horizontal"] = c.input;
+    EXPECT_TRUE(axis.Update());
+    EXPECT_NEAR(axis.Value, c.want, 1e-3f) << c.input;
+    EXPECT_GE(axis.Value, c.min) << c.input;
+    EXPECT_LE(axis.Value, c.max) << c.input;
+  }
 }
 
 }  // namespace
