@@ -18,12 +18,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Transform.h"  // the inline target setters make references to it
 #include "engine/math/Math.h"
 
 namespace engine {
 
 class Camera;
-class Transform;
 
 struct CameraPose {
   Vector3 position{0, 0, 0};
