@@ -17,20 +17,17 @@
 #include "world/SceneDataHolder.h"
 #include "world/SceneTouchDelegate.h"
 
+namespace {
+std::array<engine::vcam_fields::Member<float>, 7> InputParamMembers(TouchVirtualCamera::VirtualCameraInputParam& p) {
+  return {{{"minRadius", &p.minRadius}, {"maxRadius", &p.maxRadius}, {"rotation_X", &p.rotation_X},
+           {"rotation_Y", &p.rotation_Y}, {"scroll_speed", &p.scroll_speed}, {"max_height", &p.max_height},
+           {"height_off", &p.height_off}}};
+}
+}  // namespace
+
 template <>
-struct engine::FieldTraits<TouchVirtualCamera::VirtualCameraInputParam> {
-  using P = TouchVirtualCamera::VirtualCameraInputParam;
-  static std::array<vcam_fields::Member<float>, 7> Members(P& p) {
-    return {{{"minRadius", &p.minRadius}, {"maxRadius", &p.maxRadius}, {"rotation_X", &p.rotation_X},
-            {"rotation_Y", &p.rotation_Y}, {"scroll_speed", &p.scroll_speed}, {"max_height", &p.max_height},
-            {"height_off", &p.height_off}}};
-  }
-  static bool Read(const Json& j, P& out, FieldReader& r) { return vcam_fields::ReadMembers<float>(j, Members(out), r); }
-  static Json Write(const P& v, FieldWriter& w) {
-    P c = v;
-    return vcam_fields::WriteMembers<float>(Members(c), w);
-  }
-};
+struct engine::FieldTraits<TouchVirtualCamera::VirtualCameraInputParam>
+    : vcam_fields::MemberRecordTraits<TouchVirtualCamera::VirtualCameraInputParam, float, &InputParamMembers> {};
 
 KESTRA_REGISTER_TYPE(CameraManager, "CameraManager", "ScriptBehaviour") {
   type.Field("m_DragJusting", &CameraManager::m_DragJusting);

@@ -202,8 +202,8 @@ class CameraManager : public engine::ScriptBehaviour {
   void Shake(float time, float amplitude, float intensity, float times);
   void SetShakeNoise(float amplitude, float frequency);
   void ClearShakeNoise(engine::VirtualCameraBase* camera);
-  // Adds (add true) or removes the handler of the brain's blend-completed event; the id names an added
-  // handler for its removal (0 when there is no brain).
+  // Adds a handler of the brain's blend-completed event and returns the id that RemoveCutEvent takes (0 when
+  // there is no brain).
   int AddCutEvent(CutHandler handler);
   void RemoveCutEvent(int id);
   engine::FreeLook* Free3DCamera();

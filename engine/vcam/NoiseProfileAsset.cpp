@@ -5,7 +5,6 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/BundleFile.h"
 #include "engine/core/JsonText.h"
-#include "engine/core/Transform.h"
 
 namespace engine {
 namespace {

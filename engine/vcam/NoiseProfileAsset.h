@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Transform.h"  // VirtualCamera.h needs it complete
 #include "engine/vcam/VirtualCamera.h"
 
 namespace engine {

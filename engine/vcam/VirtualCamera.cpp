@@ -126,9 +126,16 @@ CameraPose VirtualCamera::UpdateState(float dt) {
 bool AxisState::Update() {
   m_InputAxisValue = m_InputAxisName.empty() ? 0.0f : VirtualCameraInput::GetInputAxis(m_InputAxisName);
   if (m_InputAxisValue == 0) return false;
+  const float before = Value;
   Value += m_InputAxisValue * m_Speed;
-  if (m_Wrap) {
-    const float range = m_MaxValue - m_MinValue;
+  const float range = m_MaxValue - m_MinValue;
+  // Wrapping by repeated steps of the range never ends for an empty range, nor for a value so large that a
+  // step does not change it: such a value is brought near in one step, and one that overflowed stays put.
+  if (m_Wrap && range > 0) {
+    if (!std::isfinite(Value))
+      Value = before;
+    else if (std::fabs(Value - m_MinValue) > 4 * range)
+      Value = m_MinValue + std::fmod(Value - m_MinValue, range);
     while (Value > m_MaxValue) Value -= range;
     while (Value < m_MinValue) Value += range;
   } else {
@@ -219,6 +226,12 @@ void VirtualCameraBrain::RemoveBlendCompleted(int id) {
   std::erase_if(handlers_, [id](const auto& e) { return e.first == id; });
 }
 
+void VirtualCameraBrain::RaiseBlendCompleted(VirtualCameraBase* outgoing, VirtualCameraBase* incoming) {
+  // A copy: a handler may add or remove handlers.
+  auto handlers = handlers_;
+  for (auto& [id, h] : handlers) h(outgoing, incoming);
+}
+
 void VirtualCameraBrain::LateUpdate() {
   VirtualCameraBase* best = nullptr;
   for (VirtualCameraBase* c : Live().items())
@@ -238,11 +251,8 @@ void VirtualCameraBrain::LateUpdate() {
       blending_ = false;
     }
     active_ = Ref<VirtualCameraBase>(best);
-    if (best && current && m_DefaultBlend <= 0) {
-      // A cut completes at once.
-      auto handlers = handlers_;
-      for (auto& [id, h] : handlers) h(current, best);
-    }
+    // A cut completes at once.
+    if (best && current && m_DefaultBlend <= 0) RaiseBlendCompleted(current, best);
   }
   if (!best) return;
   CameraPose pose = best->UpdateState(dt);
@@ -255,9 +265,7 @@ void VirtualCameraBrain::LateUpdate() {
       blending_ = false;
       VirtualCameraBase* outgoing = blendFrom_.Get();
       blendFrom_.Reset();
-      // A copy: a handler may add or remove handlers.
-      auto handlers = handlers_;
-      for (auto& [id, h] : handlers) h(outgoing, best);
+      RaiseBlendCompleted(outgoing, best);
     }
   }
   PlaceObject(transform(), pose);

@@ -18,12 +18,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Transform.h"  // the inline target setters make references to it
 #include "engine/math/Math.h"
 
 namespace engine {
 
 class Camera;
-class Transform;
 
 struct CameraPose {
   Vector3 position{0, 0, 0};
@@ -192,6 +192,8 @@ class VirtualCameraBrain : public ScriptBehaviour {
   void LateUpdate() override;
 
  private:
+  void RaiseBlendCompleted(VirtualCameraBase* outgoing, VirtualCameraBase* incoming);
+
   Ref<VirtualCameraBase> active_;
   Ref<VirtualCameraBase> blendFrom_;
   bool blending_ = false;

@@ -40,33 +40,29 @@ Json WriteMembers(const List& members, FieldWriter& w) {
   return o;
 }
 
+// The traits of a record whose members all have type V, named once by members(T&) (a list or an array of
+// Member<V>) for both directions.
+template <class T, class V, auto members>
+struct MemberRecordTraits {
+  static bool Read(const Json& j, T& out, FieldReader& r) { return ReadMembers<V>(j, members(out), r); }
+  // Writing only reads through the members' pointers.
+  static Json Write(const T& v, FieldWriter& w) { return WriteMembers<V>(members(const_cast<T&>(v)), w); }
+};
+
+inline std::array<Member<Vector3>, 1> BodyMembers(CameraBody& b) { return {{{"m_FollowOffset", &b.m_FollowOffset}}}; }
+inline std::array<Member<Vector3>, 1> AimMembers(CameraAim& a) {
+  return {{{"m_TrackedObjectOffset", &a.m_TrackedObjectOffset}}};
+}
+
 }  // namespace engine::vcam_fields
 
 template <>
-struct engine::FieldTraits<engine::CameraBody> {
-  static bool Read(const Json& j, CameraBody& out, FieldReader& r) {
-    const vcam_fields::Member<Vector3> m[] = {{"m_FollowOffset", &out.m_FollowOffset}};
-    return vcam_fields::ReadMembers<Vector3>(j, m, r);
-  }
-  static Json Write(const CameraBody& v, FieldWriter& w) {
-    CameraBody c = v;
-    const vcam_fields::Member<Vector3> m[] = {{"m_FollowOffset", &c.m_FollowOffset}};
-    return vcam_fields::WriteMembers<Vector3>(m, w);
-  }
-};
+struct engine::FieldTraits<engine::CameraBody>
+    : vcam_fields::MemberRecordTraits<CameraBody, Vector3, &vcam_fields::BodyMembers> {};
 
 template <>
-struct engine::FieldTraits<engine::CameraAim> {
-  static bool Read(const Json& j, CameraAim& out, FieldReader& r) {
-    const vcam_fields::Member<Vector3> m[] = {{"m_TrackedObjectOffset", &out.m_TrackedObjectOffset}};
-    return vcam_fields::ReadMembers<Vector3>(j, m, r);
-  }
-  static Json Write(const CameraAim& v, FieldWriter& w) {
-    CameraAim c = v;
-    const vcam_fields::Member<Vector3> m[] = {{"m_TrackedObjectOffset", &c.m_TrackedObjectOffset}};
-    return vcam_fields::WriteMembers<Vector3>(m, w);
-  }
-};
+struct engine::FieldTraits<engine::CameraAim>
+    : vcam_fields::MemberRecordTraits<CameraAim, Vector3, &vcam_fields::AimMembers> {};
 
 template <>
 struct engine::FieldTraits<std::array<engine::FreeLook::Orbit, 3>> {

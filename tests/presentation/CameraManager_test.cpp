@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CameraWorld.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 
@@ -139,6 +140,26 @@ TEST_F(CameraManagerTest, OffsetsOrbitsAndPullFar) {
     assert(CameraManagerToLua.GetTargetHeading(m) == 0)
     assert(CameraManagerToLua.GetBodyOffset(m, "FixedCamera").z == 3)
   )");
+}
+
+// The manager's free-look tuning in scenes: an object of named values, a missing one keeping its value.
+TEST_F(CameraManagerTest, TheFreeLookTuningReadsAndWritesByName) {
+  const engine::FieldInfo* field = engine::TypeRegistry::Get().Of<CameraManager>()->FindField("camera3DParam");
+  ASSERT_NE(field, nullptr);
+  engine::FieldReader reader;
+  ASSERT_TRUE(field->read(*manager_, engine::Json::parse(R"({"minRadius": 10, "height_off": 4})"), reader))
+      << reader.error;
+  const auto& p = manager_->camera3DParam;
+  EXPECT_EQ(p.minRadius, 10);
+  EXPECT_EQ(p.height_off, 4);
+  EXPECT_EQ(p.rotation_X, 0.5f) << "kept";
+  engine::Json out;
+  engine::FieldWriter writer;
+  field->write(*manager_, out, writer);
+  EXPECT_EQ(out.size(), 7u);
+  EXPECT_EQ(out["scroll_speed"].get<float>(), 0.1f);
+  EXPECT_FALSE(field->read(*manager_, engine::Json::parse(R"({"maxRadius": "far"})"), reader));
+  EXPECT_NE(reader.error.find("maxRadius"), std::string::npos) << reader.error;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "support/ExpectNear.h"
 #include "support/EngineFixture.h"
@@ -148,6 +151,68 @@ TEST_F(VirtualCameraTest, FreeLookOrbitsOnItsRigsSteeredByTheAxisHook) {
   fl->m_RecenterToTargetHeading.m_enabled = true;
   Frames(2);
   EXPECT_NEAR(fl->m_XAxis.Value, 0, 1e-3f);
+}
+
+// The scene form of a camera's records: each an object of named values, a missing name keeping its value,
+// written back under the same names; a bad value is refused with the member's name.
+TEST_F(VirtualCameraTest, SceneFieldsReadAndWriteTheRecordsByName) {
+  auto* vc = Plain("A", 10, {0, 0, -5});
+  auto* fl = engine::GameObject::Create("Free")->AddComponent<engine::FreeLook>();
+  const engine::TypeInfo* plain = engine::TypeRegistry::Get().Of<engine::VirtualCamera>();
+  const engine::TypeInfo* free = engine::TypeRegistry::Get().Of<engine::FreeLook>();
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(free, nullptr);
+  engine::FieldReader reader;
+  engine::FieldWriter writer;
+  const auto read = [&](const engine::TypeInfo* t, engine::Object& o, const char* field, const char* json) {
+    reader.error.clear();
+    return t->FindField(field)->read(o, engine::Json::parse(json), reader);
+  };
+  const auto write = [&](const engine::TypeInfo* t, const engine::Object& o, const char* field) {
+    engine::Json out;
+    t->FindField(field)->write(o, out, writer);
+    return out.dump();
+  };
+  EXPECT_TRUE(read(plain, *vc, "m_Body", R"({"m_FollowOffset": [1, 2, 3]})")) << reader.error;
+  EXPECT_EQ(vc->body()->m_FollowOffset, Vector3(1, 2, 3));
+  EXPECT_TRUE(read(plain, *vc, "m_Aim", "{}"));
+  EXPECT_TRUE(read(plain, *vc, "m_Aim", R"({"m_TrackedObjectOffset": [0, 1, 0]})")) << reader.error;
+  EXPECT_EQ(vc->aim()->m_TrackedObjectOffset, Vector3(0, 1, 0));
+  EXPECT_EQ(write(plain, *vc, "m_Body"), R"({"m_FollowOffset":[1.0,2.0,3.0]})");
+  EXPECT_EQ(write(plain, *vc, "m_Aim"), R"({"m_TrackedObjectOffset":[0.0,1.0,0.0]})");
+  EXPECT_FALSE(read(plain, *vc, "m_Body", R"({"m_FollowOffset": "far"})"));
+  EXPECT_NE(reader.error.find("m_FollowOffset"), std::string::npos) << reader.error;
+  EXPECT_FALSE(read(plain, *vc, "m_Body", "[1, 2, 3]"));
+  EXPECT_EQ(vc->body()->m_FollowOffset, Vector3(1, 2, 3)) << "a refused record changes nothing";
+
+  EXPECT_TRUE(read(free, *fl, "m_Orbits", "[[6, 2], [3, 4], [0, 2]]")) << reader.error;
+  EXPECT_EQ(fl->m_Orbits[1].m_Radius, 4);
+  EXPECT_EQ(write(free, *fl, "m_Orbits"), "[[6.0,2.0],[3.0,4.0],[0.0,2.0]]");
+  EXPECT_FALSE(read(free, *fl, "m_Orbits", "[[6, 2]]"));
+}
+
+// A wrapping axis ends within its range in one update whatever the input, instead of subtracting the range
+// for ever; an input that overflows the value moves nothing, and an empty range holds the value at its bound.
+TEST_F(VirtualCameraTest, AWrappingAxisEndsWithinItsRangeForAnyInput) {
+  struct Case {
+    float input, min, max, want;
+  } cases[] = {
+      {200, -180, 180, -160},
+      {540, -180, 180, 180},
+      {1e10f, -180, 180, std::fmod(1e10f + 180, 360.0f) - 180},
+      {-1e10f, -180, 180, std::fmod(-1e10f + 180, 360.0f) + 180},
+      {3e38f, -180, 180, std::fmod(3e38f + 180, 360.0f) - 180},
+      {std::numeric_limits<float>::infinity(), -180, 180, 0},
+      {50, 10, 10, 10},
+  };
+  for (const Case& c : cases) {
+    engine::AxisState axis{"Horizontal", 0, 1, c.min, c.max, true};
+    axes_["Horizontal"] = c.input;
+    EXPECT_TRUE(axis.Update());
+    EXPECT_NEAR(axis.Value, c.want, 1e-3f) << c.input;
+    EXPECT_GE(axis.Value, c.min) << c.input;
+    EXPECT_LE(axis.Value, c.max) << c.input;
+  }
 }
 
 }  // namespace
