@@ -85,9 +85,10 @@ engine::Camera* UICamera::uiCamera() {
 }
 
 engine::GameObject* UICamera::Raycast(engine::Vector2 screenPoint) {
+  const engine::Camera* camera = uiCamera();
   UIWidget* top = nullptr;
   for (UIWidget* w : UIWidget::ActiveWidgets())
-    if ((!top || w->depth >= top->depth) && w->ContainsScreenPoint(screenPoint)) top = w;
+    if ((!top || w->depth >= top->depth) && w->ContainsScreenPoint(screenPoint, camera)) top = w;
   return top ? top->gameObject() : nullptr;
 }
 

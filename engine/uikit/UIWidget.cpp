@@ -6,7 +6,6 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
-#include "engine/uikit/UICamera.h"
 
 namespace uikit {
 
@@ -57,8 +56,7 @@ void UIWidget::OnDisable() { Widgets().Remove(this, listed_); }
 
 void UIWidget::OnDestroy() { OnDisable(); }
 
-bool UIWidget::ContainsScreenPoint(engine::Vector2 p) const {
-  const engine::Camera* camera = UICamera::uiCamera();
+bool UIWidget::ContainsScreenPoint(engine::Vector2 p, const engine::Camera* camera) const {
   const engine::Transform* t = transform();
   const float hw = width * 0.5f, hh = height * 0.5f;
   float minX = 0, maxX = 0, minY = 0, maxY = 0;

@@ -10,6 +10,10 @@
 #include "engine/render/Texture.h"
 #include "engine/uikit/UIAtlas.h"
 
+namespace engine {
+class Camera;
+}
+
 namespace uikit {
 
 class UIWidget : public engine::ScriptBehaviour {
@@ -23,8 +27,9 @@ class UIWidget : public engine::ScriptBehaviour {
   // The enabled widgets of active objects, in the order they were enabled.
   static const std::vector<UIWidget*>& ActiveWidgets();
   // Whether the screen point (pixels from the bottom left) lies inside the widget's box on the screen: its
-  // corners through the UI camera (UICamera::uiCamera), or taken as pixels without one.
-  bool ContainsScreenPoint(engine::Vector2 p) const;
+  // corners through camera (the hit test passes UICamera::uiCamera, looked up once for all widgets), or
+  // taken as pixels without one.
+  bool ContainsScreenPoint(engine::Vector2 p, const engine::Camera* camera) const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -7,11 +7,6 @@
 
 namespace Pellux {
 
-namespace {
-int GetRenderQueueStart() { return MeshUI::renderQueueStart; }
-void SetRenderQueueStart(int rq) { MeshUI::renderQueueStart = rq; }
-}  // namespace
-
 KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 10) {
   engine::LuaClass<MeshUI>(L, "MeshUI")
       .StaticProperty("UICamera", &MeshUI::UICamera, &MeshUI::SetUICamera)
@@ -23,7 +18,7 @@ KESTRA_LUA_BINDING(engine::LuaBinder::kFramework + 10) {
       .StaticProperty("FarClipPlane", &MeshUI::FarClipPlane, &MeshUI::SetFarClipPlane)
       .StaticProperty("InViewJudgeInterval", &MeshUI::InViewJudgeInterval, &MeshUI::SetInViewJudgeInterval)
       .StaticProperty("InViewJudgePerFrame", &MeshUI::InViewJudgePerFrame, &MeshUI::SetInViewJudgePerFrame)
-      .StaticProperty("renderQueueStart", &GetRenderQueueStart, &SetRenderQueueStart)
+      .StaticProperty("renderQueueStart", &MeshUI::RenderQueueStart, &MeshUI::SetRenderQueueStart)
       .StaticMethod("SetShaderGetFunc", &MeshUI::SetShaderGetFunc);
   engine::LuaClass<MeshUIWidget>(L, "Pellux.MeshUIWidget").Base<engine::ScriptBehaviour>();
   engine::LuaClass<DorvFramework::MeshUIWidgetFunction>(L, "DorvFramework.MeshUIWidgetFunction")

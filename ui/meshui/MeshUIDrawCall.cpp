@@ -73,6 +73,7 @@ void MeshUIDrawCall::Destroy(MeshUIDrawCall* dc) {
   dc->mesh->Clear();
   dc->widgets.Clear();
   dc->written_.clear();
+  dc->order_.clear();
   dc->vertCount_ = 0;
   dc->walkedVersion_ = ~uint64_t{0};
   dc->gameObject()->SetActive(false);
@@ -128,13 +129,12 @@ TriangleIndexList MeshUIDrawCall::GetTriangleIndexs(int vertexCount, int indexCo
 
 void MeshUIDrawCall::Rebuild() {
   if (dirtyType == 0) return;
-  // The widgets in drawing order: those written last time while no root's list or place changed since
-  // (every removal changes them, so those widgets are all there), else a walk over the drawing roots.
-  order_.clear();
+  // The widgets in drawing order: the last walk's while no root's list or place changed since (every removal
+  // changes them, so those widgets are all there; every rebuild leaves them the ones written), else a walk
+  // over the drawing roots.
   const uint64_t version = MeshUIObject::DrawListVersion();
-  if (version == walkedVersion_) {
-    for (const Written& w : written_) order_.push_back(w.widget);
-  } else {
+  if (version != walkedVersion_) {
+    order_.clear();
     MeshUI* ui = MeshUI::s_Singleton;
     for (MeshUIObject* root = ui ? ui->uiObjHead : nullptr; root; root = root->Next()) root->fillDrawcall(this, order_);
     walkedVersion_ = version;

@@ -105,7 +105,7 @@ class MeshUIDrawCall : public engine::ScriptBehaviour {
   void BuildInFull();
   void SetBoundsFromWidgets();
   std::unique_ptr<engine::Material> materialCopy_;
-  std::vector<MeshUIWidget*> order_;  // this rebuild's widgets in drawing order
+  std::vector<MeshUIWidget*> order_;  // the widgets in drawing order at the last walk over the roots
   std::vector<Written> written_;
   int vertCount_ = 0;
   uint64_t walkedVersion_ = ~uint64_t{0};  // the draw-list version order_ was last walked at

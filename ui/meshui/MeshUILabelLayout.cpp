@@ -174,12 +174,12 @@ bool MeshUILabelLayout::Fill(const Style& style, const std::string& utf8, std::u
     const Vector3 offset{kLayerOffsets[layer].x * style.effectDistance.x, kLayerOffsets[layer].y * style.effectDistance.y,
                          0};
     for (int k = from; k < to; ++k) {
-      // Copies first: adding may move the storage the item would be read from.
-      verts.Add(Vector3(verts[k]));
+      // The list's Add keeps its own item alive while it grows.
+      verts.Add(verts[k]);
       verts[k] += offset;
       if (!full) continue;
-      uvs->Add(engine::Vector2((*uvs)[k]));
-      colors->Add(Color((*colors)[k]));
+      uvs->Add((*uvs)[k]);
+      colors->Add((*colors)[k]);
       (*colors)[k] = layerColor;
     }
     from = to;

@@ -96,17 +96,20 @@ void MeshUIWidget::MoveToRoot(MeshUIObject* wanted) {
   SetRootObj(wanted);
 }
 
-bool MeshUIWidget::TransformChanged() {
-  engine::Transform* t = cachedTransform.Raw();
-  if (!t) return false;
+bool MeshUIWidget::LookAtTransform(const engine::Transform& t) {
   // The engine counts every pose change anywhere: when nothing moved since the last look, no matrix.
-  uint64_t count = engine::Transform::ChangeCount();
+  const uint64_t count = engine::Transform::ChangeCount();
   if (count == seenChangeCount_) return false;
   seenChangeCount_ = count;
-  engine::Matrix4x4 m = t->localToWorldMatrix();
+  const engine::Matrix4x4 m = t.localToWorldMatrix();
   if (m == seenMatrix_) return false;
   seenMatrix_ = m;
   return true;
+}
+
+bool MeshUIWidget::TransformChanged() {
+  const engine::Transform* t = cachedTransform.Raw();
+  return t && LookAtTransform(*t);
 }
 
 void MeshUIWidget::updateTransform() {
@@ -143,12 +146,8 @@ void MeshUIWidget::rebuildVerts() {
 
 void MeshUIWidget::rebuildApplyTransform(bool full) {
   engine::Transform* t = cachedTransform.Raw();
-  if (!t) t = transform();
   // The matrix of the change check is still current when no pose changed since: no second walk up the tree.
-  if (seenChangeCount_ != engine::Transform::ChangeCount()) {
-    seenMatrix_ = t->localToWorldMatrix();
-    seenChangeCount_ = engine::Transform::ChangeCount();
-  }
+  LookAtTransform(t ? *t : *transform());
   geometry.ApplyTransform(localVerts, seenMatrix_);
   geometry.CarryBounds(localMin_, localMax_, seenMatrix_);
   if (MeshUIDrawCall* dc = DrawCall()) dc->SetDirty(full);

@@ -120,6 +120,8 @@ class MeshUIWidget : public engine::ScriptBehaviour {
  private:
   // The transform's change flag: the world matrix at the last look, and the engine's change count then.
   bool TransformChanged();
+  // Takes t's world matrix again when any pose changed since the last look; whether it differs.
+  bool LookAtTransform(const engine::Transform& t);
   engine::Matrix4x4 seenMatrix_{1.0f};
   uint64_t seenChangeCount_ = ~uint64_t{0};
   // The box of localVerts, taken whenever they are filled.

@@ -4,13 +4,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "engine/render/Font.h"
 #include "support/EngineFixture.h"
+#include "TestFonts.h"
 
 namespace {
 
@@ -106,8 +105,8 @@ TEST(MeshUILabelMarkup, ChannelsAreTwoDigitsTimesTheStep) {
 class MeshUILabelLayoutTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    square_ = Load(std::string(KESTRA_TEST_DATA) + "/fonts/square.ttf").release();
-    dejavu_ = Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").release();
+    square_ = kestra_test::LoadTestFont(std::string(KESTRA_TEST_DATA) + "/fonts/square.ttf").release();
+    dejavu_ = kestra_test::LoadTestFont(kestra_test::kDejaVuSans).release();
   }
   static void TearDownTestSuite() {
     delete square_;
@@ -117,14 +116,6 @@ class MeshUILabelLayoutTest : public ::testing::Test {
     style_.font = square_;
     style_.fontSize = 10;
     style_.pivotOffset = {0, 0};
-  }
-  static std::unique_ptr<engine::Font> Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto font = std::make_unique<engine::Font>();
-    std::string error;
-    EXPECT_TRUE(font->LoadFromMemory(bytes, &error)) << path << ": " << error;
-    return font;
   }
   struct Lists {
     std::vector<Vector3> verts;
@@ -289,7 +280,8 @@ TEST_F(MeshUILabelLayoutTest, WithoutEncodingEveryCharacterIsDrawn) {
 // A character the face lacks is left out: no quad, no advance, and one warning for the font, size and
 // character however often it comes.
 TEST_F(MeshUILabelLayoutTest, AGlyphTheFontCannotGiveIsSkippedAndLoggedOnce) {
-  const auto own = Load(std::string(KESTRA_TEST_DATA) + "/fonts/square.ttf");  // nothing logged for it yet
+  // Nothing logged for it yet.
+  const auto own = kestra_test::LoadTestFont(std::string(KESTRA_TEST_DATA) + "/fonts/square.ttf");
   style_.font = own.get();
   kestra_test::LogCapture log;
   const Lists l = Fill("A A\xE4\xBD\xA0" "A ");

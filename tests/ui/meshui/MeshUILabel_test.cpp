@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/RenderPass.h"
 #include "MeshUIFixture.h"
+#include "TestFonts.h"
 #include "ui/meshui/MeshUIDrawCall.h"
 #include "ui/meshui/MeshUIObject.h"
 
@@ -26,26 +25,19 @@ using Pellux::MeshUI;
 using Pellux::MeshUILabel;
 using Effect = MeshUILabel::Effect;
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
-}
-
 // Boards (root objects) in front of the camera with labels below, on DejaVu Sans.
 class MeshUILabelTest : public kestra_test::MeshUITest {
  protected:
   void SetUp() override {
     MeshUITest::SetUp();
-    dejavu_ = LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    dejavu_ = LoadFont(kestra_test::kDejaVuSans);
   }
   void TearDown() override {
     MeshUITest::TearDown();
     fonts_.clear();
   }
   engine::Font* LoadFont(const std::string& path) {
-    fonts_.push_back(std::make_unique<engine::Font>());
-    std::string error;
-    EXPECT_TRUE(fonts_.back()->LoadFromMemory(ReadFile(path), &error)) << path << ": " << error;
+    fonts_.push_back(kestra_test::LoadTestFont(path));
     return fonts_.back().get();
   }
   MeshUILabel* MakeLabel(const std::string& text, Vector3 at = {0, 0, 10}) {
@@ -166,7 +158,7 @@ TEST_F(MeshUILabelTest, SettersRaiseAFullRebuild) {
 // A font texture that had to grow moves every glyph: the enabled labels of that font rebuild in full, the
 // others and the disabled ones do not.
 TEST_F(MeshUILabelTest, AFontTextureRebuildRebuildsTheLabelsOfThatFont) {
-  engine::Font* other = LoadFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  engine::Font* other = LoadFont(kestra_test::kDejaVuSans);
   MeshUILabel* a = MakeLabel("Kestra");
   MeshUILabel* b = MakeLabel("Kestra", {1, 0, 10});
   MeshUILabel* off = MakeLabel("Kestra", {2, 0, 10});
