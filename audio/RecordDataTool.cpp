@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <filesystem>
-#include <iterator>
 
 #include "audio/VoiceSamples.h"
+#include "core/Tools.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Microphone.h"
 #include "engine/audio/WavFile.h"
@@ -136,18 +136,10 @@ bool RecordDataTool::Save(const std::string& filepath, AudioSource* audio) {
 
 std::optional<std::vector<uint8_t>> RecordDataTool::ReadFile(const std::string& filepath) {
   Debug::LogError("读取文件路径：" + filepath);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(filepath, ec)) {
-    Debug::LogError("文件不存在！");
-    return std::nullopt;
-  }
-  std::ifstream in(filepath, std::ios::binary);
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    Debug::LogError("RecordDataTool.ReadFile: cannot read " + filepath);
-    return std::nullopt;
-  }
-  return ReadRecordBytes(file, filepath);
+  // The file tool logs "文件不存在！" for a missing file, and the reason for one it cannot open or read.
+  const auto file = FileTool::ReadFile(filepath);
+  if (!file) return std::nullopt;
+  return ReadRecordBytes(*file, filepath);
 }
 
 std::optional<std::vector<uint8_t>> RecordDataTool::ReadRecordBytes(const std::vector<uint8_t>& file,
