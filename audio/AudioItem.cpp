@@ -4,6 +4,7 @@
 #include "core/Extensions.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RecordFields.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -38,19 +39,13 @@ struct engine::FieldTraits<Kestra::AudioSubItem> {
            One(j, "fadeOutTime", s.fadeOutTime, r);
   }
   static Json Write(const S& s, FieldWriter& w) {
-    return Json{{"audioClip", FieldTraits<Ref<AudioClip>>::Write(s.audioClip, w)},
-                {"outputAudioMixerGroup", FieldTraits<Ref<AudioMixerGroup>>::Write(s.outputAudioMixerGroup, w)},
-                {"weight", s.weight},
-                {"volume", s.volume},
-                {"randomVolume", s.randomVolume},
-                {"pitch", s.pitch},
-                {"randomPitch", s.randomPitch},
-                {"delay", s.delay},
-                {"randomDelay", s.randomDelay},
-                {"startAt", s.startAt},
-                {"randomStartAt", s.randomStartAt},
-                {"fadeInTime", s.fadeInTime},
-                {"fadeOutTime", s.fadeOutTime}};
+    using record::Key;
+    return record::WriteRecord(w, Key("audioClip", s.audioClip), Key("outputAudioMixerGroup", s.outputAudioMixerGroup),
+                               Key("weight", s.weight), Key("volume", s.volume), Key("randomVolume", s.randomVolume),
+                               Key("pitch", s.pitch), Key("randomPitch", s.randomPitch), Key("delay", s.delay),
+                               Key("randomDelay", s.randomDelay), Key("startAt", s.startAt),
+                               Key("randomStartAt", s.randomStartAt), Key("fadeInTime", s.fadeInTime),
+                               Key("fadeOutTime", s.fadeOutTime));
   }
 };
 

@@ -96,7 +96,13 @@ bool RecordData::PlayRecord(AudioSource* audio, const std::string& path) {
     Debug::LogError("RecordData.PlayRecord: cannot open " + path);
     return false;
   }
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> file;
+  try {
+    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure& e) {  // the stream library throws on a failed read
+    Debug::LogError("RecordData.PlayRecord: cannot read " + path + ": " + e.what());
+    return false;
+  }
   std::vector<float> samples(kPlaySamples);
   std::string error;
   if (DecodePackets(file, samples, error) < 0) {

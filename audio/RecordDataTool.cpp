@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <filesystem>
-#include <iterator>
 
 #include "audio/VoiceSamples.h"
+#include "core/Tools.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Microphone.h"
 #include "engine/audio/WavFile.h"
@@ -122,10 +122,9 @@ bool RecordDataTool::Save(const std::string& filepath, AudioSource* audio) {
   Debug::LogError("压缩字节流长度：" + std::to_string(packed->size()));
   // Truncated: an older, longer recording must not leave its tail behind the new one.
   std::ofstream out(filepath, std::ios::binary | std::ios::trunc);
-  const uint32_t n = static_cast<uint32_t>(packed->size());
-  const char length[4] = {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
-                          static_cast<char>(n >> 24)};
-  out.write(length, 4);
+  uint8_t length[4];
+  PutInt32(length, static_cast<int32_t>(packed->size()));
+  out.write(reinterpret_cast<const char*>(length), 4);
   out.write(reinterpret_cast<const char*>(packed->data()), static_cast<std::streamsize>(packed->size()));
   out.close();
   if (!out) {
@@ -137,18 +136,10 @@ bool RecordDataTool::Save(const std::string& filepath, AudioSource* audio) {
 
 std::optional<std::vector<uint8_t>> RecordDataTool::ReadFile(const std::string& filepath) {
   Debug::LogError("读取文件路径：" + filepath);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(filepath, ec)) {
-    Debug::LogError("文件不存在！");
-    return std::nullopt;
-  }
-  std::ifstream in(filepath, std::ios::binary);
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    Debug::LogError("RecordDataTool.ReadFile: cannot read " + filepath);
-    return std::nullopt;
-  }
-  return ReadRecordBytes(file, filepath);
+  // The file tool logs "文件不存在！" for a missing file, and the reason for one it cannot open or read.
+  const auto file = FileTool::ReadFile(filepath);
+  if (!file) return std::nullopt;
+  return ReadRecordBytes(*file, filepath);
 }
 
 std::optional<std::vector<uint8_t>> RecordDataTool::ReadRecordBytes(const std::vector<uint8_t>& file,
@@ -157,8 +148,7 @@ std::optional<std::vector<uint8_t>> RecordDataTool::ReadRecordBytes(const std::v
     Debug::LogError("RecordDataTool.ReadFile: " + name + " is too short for its length field");
     return std::nullopt;
   }
-  const uint8_t* head = file.data();
-  const int32_t n = static_cast<int32_t>(head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24));
+  const int32_t n = ReadInt32(file.data());
   Debug::LogError("读取压缩数据长度：" + std::to_string(n));
   if (n < 0 || static_cast<size_t>(n) > file.size() - 4) {
     Debug::LogError("RecordDataTool.ReadFile: " + name + " names " + std::to_string(n) +

@@ -16,14 +16,6 @@ constexpr size_t kMaxFrameBytes = 64;
 
 SpeexBits* Bits(void* p) { return static_cast<SpeexBits*>(p); }
 
-int32_t Read32(const uint8_t* p) {
-  return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-void Put32(std::vector<uint8_t>& out, int32_t v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
 }  // namespace
 
 SpeexEncoder::SpeexEncoder() : state_(speex_encoder_init(&speex_nb_mode)), bits_(new SpeexBits) {
@@ -118,11 +110,10 @@ std::vector<float> RecordUtilty::DeCompress(SpeexDecoder& decoder, const std::ve
 }
 
 std::vector<uint8_t> RecordUtilty::Serializer(const ViChatPacket& packet) {
-  std::vector<uint8_t> out;
-  out.reserve(packet.Data.size() + 8);
-  Put32(out, packet.Length);
-  Put32(out, packet.DataLength);
-  out.insert(out.end(), packet.Data.begin(), packet.Data.end());
+  std::vector<uint8_t> out(packet.Data.size() + 8);
+  PutInt32(out.data(), packet.Length);
+  PutInt32(out.data() + 4, packet.DataLength);
+  std::copy(packet.Data.begin(), packet.Data.end(), out.begin() + 8);
   return out;
 }
 
@@ -133,8 +124,8 @@ bool RecordUtilty::DeSerializer(const std::vector<uint8_t>& buffer, size_t offes
             std::to_string(buffer.size()) + " bytes)";
     return false;
   }
-  packet.Length = Read32(buffer.data() + offest);
-  packet.DataLength = Read32(buffer.data() + offest + 4);
+  packet.Length = ReadInt32(buffer.data() + offest);
+  packet.DataLength = ReadInt32(buffer.data() + offest + 4);
   if (packet.Length < 0 || packet.Length > packet.DataLength) {
     error = "the packet at byte " + std::to_string(offest) + " has Length " + std::to_string(packet.Length) +
             " with DataLength " + std::to_string(packet.DataLength);

@@ -29,4 +29,13 @@ std::vector<float> SamplesFromBytes(const uint8_t* bytes, size_t size) {
   return out;
 }
 
+int32_t ReadInt32(const uint8_t* p) {
+  return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+void PutInt32(uint8_t* p, int32_t v) {
+  const uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
 }  // namespace Kestra

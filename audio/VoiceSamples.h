@@ -1,6 +1,7 @@
 #pragma once
 // The voice tools' sample conversions: floats in [-1, 1] to 16-bit samples and back. Values outside the range
-// are clamped, so a loud sample never wraps round to the other sign.
+// are clamped, so a loud sample never wraps round to the other sign. Also the 32-bit little-endian fields
+// that head their files and packets.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,5 +14,10 @@ int16_t ToSample16(float sample);
 void AppendSampleBytes(const float* samples, size_t count, std::vector<uint8_t>& out);
 // Each pair of bytes (low byte first) divided by 32767; an odd last byte is ignored.
 std::vector<float> SamplesFromBytes(const uint8_t* bytes, size_t size);
+
+// A signed 32-bit field, low byte first, from the four bytes at p.
+int32_t ReadInt32(const uint8_t* p);
+// Writes v as four bytes at p, low byte first.
+void PutInt32(uint8_t* p, int32_t v);
 
 }  // namespace Kestra

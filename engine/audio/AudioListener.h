@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/math/Math.h"
 
 namespace engine {
 
@@ -13,7 +14,7 @@ class AudioListener final : public ScriptBehaviour {
   ~AudioListener() override;
 
   static float volume() { return volume_; }
-  static void set_volume(float v) { volume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
+  static void set_volume(float v) { volume_ = math::Clamp01(v); }
   static bool pause() { return pause_; }
   static void set_pause(bool p) { pause_ = p; }
 

@@ -31,7 +31,7 @@ void AudioSource::set_clip(AudioClip* c) {
 void AudioSource::set_pitch(float p) {
   const double now = AudioTimeNow();
   Rebase(now);
-  pitch_ = std::isfinite(p) ? (p < -3 ? -3 : (p > 3 ? 3 : p)) : 1;
+  pitch_ = std::isfinite(p) ? math::Clamp(p, -3, 3) : 1;
 }
 
 void AudioSource::set_loop(bool l) {

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixerGroup.h"
 #include "engine/core/Component.h"
+#include "engine/math/Math.h"
 
 namespace engine {
 
@@ -21,11 +22,11 @@ class AudioSource final : public ScriptBehaviour {
   void set_outputAudioMixerGroup(AudioMixerGroup* g) { group_ = g; }
 
   float volume() const { return volume_; }
-  void set_volume(float v) { volume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
+  void set_volume(float v) { volume_ = math::Clamp01(v); }
   float pitch() const { return pitch_; }
   void set_pitch(float p);  // clamped to [-3, 3]
   float spatialBlend() const { return spatialBlend_; }
-  void set_spatialBlend(float b) { spatialBlend_ = b < 0 ? 0 : (b > 1 ? 1 : b); }
+  void set_spatialBlend(float b) { spatialBlend_ = math::Clamp01(b); }
   bool loop() const { return loop_; }
   void set_loop(bool l);
   bool mute() const { return mute_; }

@@ -87,7 +87,13 @@ bool Microphone::SetInputFile(const std::string& path, std::string* error) {
     if (error) *error = "cannot open " + path;
     return false;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure& e) {  // the stream library throws on a failed read
+    if (error) *error = "cannot read " + path + ": " + e.what();
+    return false;
+  }
   auto clip = std::make_shared<AudioClip>();
   std::string why;
   if (!clip->LoadWav(bytes.data(), bytes.size(), &why)) {

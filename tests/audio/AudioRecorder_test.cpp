@@ -153,6 +153,12 @@ TEST_F(AudioRecorderTest, MalformedPacketFilesAreRefused) {
   WriteAll(*dir_ / "big.amr", cat(Packet(3, 0x7FFFFFFF, 3), Packet(3, 0x7FFFFFFF, 3)));
   EXPECT_TRUE(AudioRecorder::PlayRecord(*dir_ / "big.amr"));
   EXPECT_EQ(audio()->clip()->samples(), 240000);
+  // A file that opens but fails to read (this process's memory file, from its start) is refused.
+  before = audio()->clip();
+  log_->Clear();
+  EXPECT_FALSE(AudioRecorder::PlayRecord("/proc/self/mem"));
+  EXPECT_TRUE(log_->Contains("RecordData.PlayRecord: cannot read /proc/self/mem"));
+  EXPECT_EQ(audio()->clip(), before);
 }
 
 TEST_F(AudioRecorderTest, ResampleAndConversions) {

@@ -158,6 +158,12 @@ TEST_F(RecordDataToolTest, MalformedRecordingFilesAreRefused) {
   }
   EXPECT_FALSE(RecordDataTool::ReadFile(*dir_ / "missing.bin"));
   EXPECT_TRUE(log_->Contains("文件不存在！"));
+  // A file that exists but fails to read names the failure, not a short file: reading this process's
+  // memory file from its start fails.
+  log_->Clear();
+  EXPECT_FALSE(RecordDataTool::ReadFile("/proc/self/mem"));
+  EXPECT_TRUE(log_->Contains("cannot read /proc/self/mem"));
+  EXPECT_FALSE(log_->Contains("too short"));
   // Bytes after the named block are not read.
   good.push_back(0xEE);
   WriteBytes(*dir_ / "good.bin", good);

@@ -153,6 +153,9 @@ TEST_F(AudioSourceTest, MicrophoneHearsAWavFileAtTheRecordingsRate) {
   EXPECT_EQ(got[1600], 0.0f);  // after the file's end: silence
   EXPECT_FALSE(Microphone::SetInputFile(file + ".none", &error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
+  // A file that opens but fails to read (this process's memory file, from its start).
+  EXPECT_FALSE(Microphone::SetInputFile("/proc/self/mem", &error));
+  EXPECT_NE(error.find("cannot read /proc/self/mem"), std::string::npos) << error;
 }
 
 TEST_F(AudioSourceTest, TheFirstEnabledListener) {
