@@ -43,13 +43,6 @@ void SetLayerBelow(engine::Transform* t, int layer) {
 
 // ---- The base ----
 
-ActorEventTrigger& ActorEventTrigger::operator=(const ActorEventTrigger& o) {
-  eventName = o.eventName;
-  eventParam = o.eventParam;
-  delay = o.delay;
-  return *this;
-}
-
 ActorEventTrigger::~ActorEventTrigger() {
   if (self_) *self_ = nullptr;
   if (engine::Animator* a = animator_.Get(); a && eventHandle_) AnimatorExtensions::UnlistenEvent(a, eventName, eventHandle_);
@@ -91,29 +84,14 @@ void ActorEventTrigger::Fire(const std::string& param) {
 
 // ---- Effects ----
 
-ActorEffectTrigger::ActorEffectTrigger(const ActorEffectTrigger& o)
-    : ActorEventTrigger(o), referenceNode(o.referenceNode), referenceNodePath(o.referenceNodePath),
-      isAttach(o.isAttach), effectType(o.effectType), scaleType(o.scaleType), assetId(o.assetId),
-      effectId(o.effectId), syncLoad(o.syncLoad), layer(o.layer), effectPrefab(o.effectPrefab) {}
-
-ActorEffectTrigger& ActorEffectTrigger::operator=(const ActorEffectTrigger& o) {
-  ActorEventTrigger::operator=(o);
-  referenceNode = o.referenceNode;
-  referenceNodePath = o.referenceNodePath;
-  isAttach = o.isAttach;
-  effectType = o.effectType;
-  scaleType = o.scaleType;
-  assetId = o.assetId;
-  effectId = o.effectId;
-  syncLoad = o.syncLoad;
-  layer = o.layer;
-  effectPrefab = o.effectPrefab;
-  return *this;
+ActorEffectTrigger::~ActorEffectTrigger() {
+  if (token_) *token_ = nullptr;
+  if (m_EffectManagerListener && S().removeEffectWeightChanged) S().removeEffectWeightChanged(m_EffectManagerListener);
 }
 
-ActorEffectTrigger::~ActorEffectTrigger() {
-  *token_ = nullptr;
-  if (m_EffectManagerListener && S().removeEffectWeightChanged) S().removeEffectWeightChanged(m_EffectManagerListener);
+std::weak_ptr<ActorEffectTrigger*> ActorEffectTrigger::Token() {
+  if (!token_) token_ = std::make_shared<ActorEffectTrigger*>(this);
+  return token_;
 }
 
 int ActorEffectTrigger::handle() {
@@ -151,7 +129,7 @@ void ActorEffectTrigger::Init(engine::Animator* animator) {
   RefreshFilter();
   if (S().addEffectWeightChanged) {
     // The listener may outlive the trigger: it reads the trigger through its token.
-    m_EffectManagerListener = S().addEffectWeightChanged([w = std::weak_ptr<ActorEffectTrigger*>(token_)] {
+    m_EffectManagerListener = S().addEffectWeightChanged([w = Token()] {
       if (auto p = w.lock(); p && *p) (*p)->RefreshFilter();
     });
   }
@@ -204,9 +182,8 @@ engine::GameObject* ActorEffectTrigger::GetEffect() {
   }
   effects.emplace_back(obj);
   if (effectType != EffectType::Flyer && S().addEffectFinish) {
-    auto token = token_;
     engine::Ref<engine::GameObject> ref(obj);
-    S().addEffectFinish(obj, [w = std::weak_ptr<ActorEffectTrigger*>(token), ref] {
+    S().addEffectFinish(obj, [w = Token(), ref] {
       auto p = w.lock();
       if (!p || !*p) return;
       (*p)->effects.remove(ref);
@@ -277,9 +254,8 @@ void ActorEffectTrigger::LaunchFlyer(engine::Transform* target, std::function<vo
       return;
     }
     flyer->SetTarget(target);
-    auto token = token_;
     engine::Ref<engine::GameObject> ref(obj);
-    const bool started = flyer->BeginFly([w = std::weak_ptr<ActorEffectTrigger*>(token), ref, callback](ActorFlyer::Event e) {
+    const bool started = flyer->BeginFly([w = Token(), ref, callback](ActorFlyer::Event e) {
       auto p = w.lock();
       if (!p || !*p) return;
       ActorEffectTrigger* self = *p;
@@ -318,24 +294,21 @@ void ActorEffectTrigger::Reset() {
 
 // ---- Sounds ----
 
-ActorSoundTrigger& ActorSoundTrigger::operator=(const ActorSoundTrigger& o) {
-  ActorEventTrigger::operator=(o);
-  audioItem = o.audioItem;
-  assetId = o.assetId;
-  return *this;
+ActorSoundTrigger::~ActorSoundTrigger() {
+  if (alive_) *alive_ = false;
+  if (m_EffectFlagEve && S().removeEffectSoundListener) S().removeEffectSoundListener(m_EffectFlagEve);
 }
 
-ActorSoundTrigger::~ActorSoundTrigger() {
-  *alive_ = false;
-  if (m_EffectFlagEve && S().removeEffectSoundListener) S().removeEffectSoundListener(m_EffectFlagEve);
+std::weak_ptr<bool> ActorSoundTrigger::Alive() {
+  if (!alive_) alive_ = std::make_shared<bool>(true);
+  return alive_;
 }
 
 void ActorSoundTrigger::Load() {
   if (assetId.IsEmpty()) return;
   Velk::ResourceManager* rm = Velk::ResourceManager::Singleton();
   if (!rm) return;
-  std::weak_ptr<bool> alive = alive_;
-  rm->LoadObject(assetId, [this, alive](engine::Object* o) {
+  rm->LoadObject(assetId, [this, alive = Alive()](engine::Object* o) {
     auto a = alive.lock();
     if (!a || !*a) return;
     if (o && S().isAudioItem && S().isAudioItem(o)) audioItem = o;
@@ -347,8 +320,7 @@ void ActorSoundTrigger::Init(engine::Animator* animator) {
   const bool on = S().effectSoundOn && S().effectSoundOn();
   if (!on) {
     if (!m_EffectFlagEve && S().addEffectSoundListener) {
-      std::weak_ptr<bool> alive = alive_;
-      m_EffectFlagEve = S().addEffectSoundListener([this, alive](bool flag) {
+      m_EffectFlagEve = S().addEffectSoundListener([this, alive = Alive()](bool flag) {
         auto a = alive.lock();
         if (a && *a && flag && !audioItem) Load();
       });
@@ -385,16 +357,6 @@ void ActorSoundTrigger::Destroy() {
 }
 
 // ---- Moves ----
-
-ActorMoveTrigger& ActorMoveTrigger::operator=(const ActorMoveTrigger& o) {
-  ActorEventTrigger::operator=(o);
-  moveType = o.moveType;
-  speed = o.speed;
-  toTargetSpeed = o.toTargetSpeed;
-  time = o.time;
-  stopDis = o.stopDis;
-  return *this;
-}
 
 void ActorMoveTrigger::OnEventTriggered() {
   engine::Transform* own = cacheTransform_.Get();
@@ -468,13 +430,6 @@ void ActorMoveTrigger::Reset() {
 
 // ---- Halts ----
 
-ActorHaltTrigger& ActorHaltTrigger::operator=(const ActorHaltTrigger& o) {
-  ActorEventTrigger::operator=(o);
-  haltTime = o.haltTime;
-  slowDown = o.slowDown;
-  return *this;
-}
-
 ActorHaltTrigger::~ActorHaltTrigger() {
   if (leftTime > 0) End();
 }
@@ -515,15 +470,6 @@ void ActorHaltTrigger::Reset() {
 }
 
 // ---- Camera shakes and footsteps ----
-
-ActorCameraShakeTrigger& ActorCameraShakeTrigger::operator=(const ActorCameraShakeTrigger& o) {
-  ActorEventTrigger::operator=(o);
-  duration = o.duration;
-  intensity = o.intensity;
-  times = o.times;
-  amplitude = o.amplitude;
-  return *this;
-}
 
 void ActorCameraShakeTrigger::OnEventTriggered() {
   if (!isMainRole || !S().shakeCamera) return;
