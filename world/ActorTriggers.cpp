@@ -490,63 +490,32 @@ using record::Key;
 using record::ReadRecord;
 using record::WriteRecord;
 
-#define KESTRA_BASE_KEYS(v) Key("eventName", v.eventName), Key("eventParam", v.eventParam), Key("delay", v.delay)
+// Each kind's record, read and written through one list of its keys after the base's; v is the trigger.
+#define KESTRA_TRIGGER_RECORD(T, ...)                                                                 \
+  bool FieldTraits<T>::Read(const Json& j, T& v, FieldReader& r) {                                    \
+    return ReadRecord(j, r, Key("eventName", v.eventName), Key("eventParam", v.eventParam),           \
+                      Key("delay", v.delay), __VA_ARGS__);                                            \
+  }                                                                                                   \
+  Json FieldTraits<T>::Write(const T& v, FieldWriter& w) {                                            \
+    return WriteRecord(w, Key("eventName", v.eventName), Key("eventParam", v.eventParam),             \
+                       Key("delay", v.delay), __VA_ARGS__);                                           \
+  }
 
-bool FieldTraits<Kestra::ActorEffectTrigger>::Read(const Json& j, Kestra::ActorEffectTrigger& o, FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("referenceNode", o.referenceNode),
-                    Key("referenceNodePath", o.referenceNodePath), Key("isAttach", o.isAttach),
-                    Key("effectType", o.effectType), Key("scaleType", o.scaleType), Key("assetId", o.assetId),
-                    Key("effectId", o.effectId), Key("syncLoad", o.syncLoad), Key("layer", o.layer),
-                    Key("effectPrefab", o.effectPrefab));
-}
-Json FieldTraits<Kestra::ActorEffectTrigger>::Write(const Kestra::ActorEffectTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("referenceNode", o.referenceNode),
-                     Key("referenceNodePath", o.referenceNodePath), Key("isAttach", o.isAttach),
-                     Key("effectType", o.effectType), Key("scaleType", o.scaleType), Key("assetId", o.assetId),
-                     Key("effectId", o.effectId), Key("syncLoad", o.syncLoad), Key("layer", o.layer),
-                     Key("effectPrefab", o.effectPrefab));
-}
-bool FieldTraits<Kestra::ActorSoundTrigger>::Read(const Json& j, Kestra::ActorSoundTrigger& o, FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("audioItem", o.audioItem), Key("assetId", o.assetId));
-}
-Json FieldTraits<Kestra::ActorSoundTrigger>::Write(const Kestra::ActorSoundTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("audioItem", o.audioItem), Key("assetId", o.assetId));
-}
-bool FieldTraits<Kestra::ActorMoveTrigger>::Read(const Json& j, Kestra::ActorMoveTrigger& o, FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("moveType", o.moveType), Key("speed", o.speed),
-                    Key("toTargetSpeed", o.toTargetSpeed), Key("time", o.time), Key("stopDis", o.stopDis));
-}
-Json FieldTraits<Kestra::ActorMoveTrigger>::Write(const Kestra::ActorMoveTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("moveType", o.moveType), Key("speed", o.speed),
-                     Key("toTargetSpeed", o.toTargetSpeed), Key("time", o.time), Key("stopDis", o.stopDis));
-}
-bool FieldTraits<Kestra::ActorHaltTrigger>::Read(const Json& j, Kestra::ActorHaltTrigger& o, FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("haltTime", o.haltTime), Key("slowDown", o.slowDown));
-}
-Json FieldTraits<Kestra::ActorHaltTrigger>::Write(const Kestra::ActorHaltTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("haltTime", o.haltTime), Key("slowDown", o.slowDown));
-}
-bool FieldTraits<Kestra::ActorCameraShakeTrigger>::Read(const Json& j, Kestra::ActorCameraShakeTrigger& o,
-                                                         FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("duration", o.duration), Key("intensity", o.intensity),
-                    Key("times", o.times), Key("amplitude", o.amplitude));
-}
-Json FieldTraits<Kestra::ActorCameraShakeTrigger>::Write(const Kestra::ActorCameraShakeTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("duration", o.duration), Key("intensity", o.intensity),
-                     Key("times", o.times), Key("amplitude", o.amplitude));
-}
-bool FieldTraits<Kestra::ActorFootstepTrigger>::Read(const Json& j, Kestra::ActorFootstepTrigger& o, FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("footNode", o.footNode), Key("footprintSize", o.footprintSize),
-                    Key("footprintIndex", o.footprintIndex), Key("footprintMirror", o.footprintMirror),
-                    Key("footprintDuration", o.footprintDuration), Key("footprintFadeout", o.footprintFadeout),
-                    Key("audioItem", o.audioItem));
-}
-Json FieldTraits<Kestra::ActorFootstepTrigger>::Write(const Kestra::ActorFootstepTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("footNode", o.footNode), Key("footprintSize", o.footprintSize),
-                     Key("footprintIndex", o.footprintIndex), Key("footprintMirror", o.footprintMirror),
-                     Key("footprintDuration", o.footprintDuration), Key("footprintFadeout", o.footprintFadeout),
-                     Key("audioItem", o.audioItem));
-}
-#undef KESTRA_BASE_KEYS
+KESTRA_TRIGGER_RECORD(Kestra::ActorEffectTrigger, Key("referenceNode", v.referenceNode),
+                      Key("referenceNodePath", v.referenceNodePath), Key("isAttach", v.isAttach),
+                      Key("effectType", v.effectType), Key("scaleType", v.scaleType), Key("assetId", v.assetId),
+                      Key("effectId", v.effectId), Key("syncLoad", v.syncLoad), Key("layer", v.layer),
+                      Key("effectPrefab", v.effectPrefab))
+KESTRA_TRIGGER_RECORD(Kestra::ActorSoundTrigger, Key("audioItem", v.audioItem), Key("assetId", v.assetId))
+KESTRA_TRIGGER_RECORD(Kestra::ActorMoveTrigger, Key("moveType", v.moveType), Key("speed", v.speed),
+                      Key("toTargetSpeed", v.toTargetSpeed), Key("time", v.time), Key("stopDis", v.stopDis))
+KESTRA_TRIGGER_RECORD(Kestra::ActorHaltTrigger, Key("haltTime", v.haltTime), Key("slowDown", v.slowDown))
+KESTRA_TRIGGER_RECORD(Kestra::ActorCameraShakeTrigger, Key("duration", v.duration), Key("intensity", v.intensity),
+                      Key("times", v.times), Key("amplitude", v.amplitude))
+KESTRA_TRIGGER_RECORD(Kestra::ActorFootstepTrigger, Key("footNode", v.footNode),
+                      Key("footprintSize", v.footprintSize), Key("footprintIndex", v.footprintIndex),
+                      Key("footprintMirror", v.footprintMirror), Key("footprintDuration", v.footprintDuration),
+                      Key("footprintFadeout", v.footprintFadeout), Key("audioItem", v.audioItem))
+#undef KESTRA_TRIGGER_RECORD
 
 }  // namespace engine
