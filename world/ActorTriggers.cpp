@@ -45,7 +45,7 @@ void SetLayerBelow(engine::Transform* t, int layer) {
 
 ActorEventTrigger::~ActorEventTrigger() {
   if (self_) *self_ = nullptr;
-  if (engine::Animator* a = animator_.Get(); a && eventHandle_) AnimatorExtensions::UnlistenEvent(a, eventName, eventHandle_);
+  if (engine::Animator* a = animator_.Get(); a && eventHandle_) AnimatorExtensions::UnlistenEvent(a, listenedName_, eventHandle_);
 }
 
 void ActorEventTrigger::Init(engine::Animator* animator) {
@@ -54,13 +54,14 @@ void ActorEventTrigger::Init(engine::Animator* animator) {
   cacheTransform_ = animator ? animator->transform() : nullptr;
   if (!animator) return;
   // The trigger takes its handler back when it goes (a copy registers its own), so the handler may hold it.
+  listenedName_ = eventName;
   eventHandle_ = AnimatorExtensions::ListenEvent(
       animator, eventName, [this](const std::string& param, const engine::AnimatorStateInfo&) { Fire(param); });
 }
 
 void ActorEventTrigger::Destroy() {
   if (engine::Animator* a = animator_.Get()) {
-    if (eventHandle_) AnimatorExtensions::UnlistenEvent(a, eventName, eventHandle_);
+    if (eventHandle_) AnimatorExtensions::UnlistenEvent(a, listenedName_, eventHandle_);
   }
   eventHandle_.reset();
   animator_.Reset();

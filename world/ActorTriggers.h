@@ -92,6 +92,8 @@ class ActorEventTrigger {
  private:
   void Fire(const std::string& param);
   RunState<AnimatorEventHandle> eventHandle_;
+  // The name the handle is registered under: an assignment may change eventName meanwhile.
+  RunState<std::string> listenedName_;
   // Read by delayed firings, so that one outliving the trigger does nothing.
   RunState<std::shared_ptr<ActorEventTrigger*>> self_;
 };

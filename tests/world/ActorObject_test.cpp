@@ -212,6 +212,17 @@ TEST_F(ActorTest, ACopiedTriggerTakesTheSettingsAndAnAssignedOneKeepsItsRun) {
   actor->moves[0] = still;
   EXPECT_GT(actor->moves[0].moveEndTime, 0);
   EXPECT_TRUE(actor->moves[0].moveEndAction);
+
+  // A trigger given another event name while listening still leaves the name it listens under.
+  Kestra::ActorHaltTrigger renamed;
+  renamed.eventName = "pause";
+  renamed.haltTime = 1;
+  renamed.slowDown = 0.25f;
+  actor->halts[0] = renamed;
+  actor->DestroyData();
+  engine::Time::set_timeScale(1);
+  Raise(actor, "stop");
+  EXPECT_EQ(engine::Time::timeScale(), 1) << "the destroyed trigger heard its old event";
 }
 
 TEST_F(ActorTest, MergedDataTakesTheActorsSettingsAndReMergingReplaces) {
