@@ -74,8 +74,7 @@ void ActorFlyer::Update() {
   if (!m_Flying) return;
   engine::Transform* goal = m_Target.Get();
   if (!goal) {
-    m_Flying = false;
-    Fire(Event::Stop);
+    StopFly();
     return;
   }
   engine::Transform* own = transform();
@@ -86,8 +85,7 @@ void ActorFlyer::Update() {
     own->set_position(own->position() + glm::normalize(d) * speed * engine::Time::deltaTime());
     return;
   }
-  m_Flying = false;
-  Fire(Event::Stop);
+  StopFly();
   Fire(Event::Arrive);
 }
 

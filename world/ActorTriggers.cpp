@@ -43,16 +43,9 @@ void SetLayerBelow(engine::Transform* t, int layer) {
 
 // ---- The base ----
 
-ActorEventTrigger& ActorEventTrigger::operator=(const ActorEventTrigger& o) {
-  eventName = o.eventName;
-  eventParam = o.eventParam;
-  delay = o.delay;
-  return *this;
-}
-
 ActorEventTrigger::~ActorEventTrigger() {
   if (self_) *self_ = nullptr;
-  if (engine::Animator* a = animator_.Get(); a && eventHandle_) AnimatorExtensions::UnlistenEvent(a, eventName, eventHandle_);
+  if (engine::Animator* a = animator_.Get(); a && eventHandle_) AnimatorExtensions::UnlistenEvent(a, listenedName_, eventHandle_);
 }
 
 void ActorEventTrigger::Init(engine::Animator* animator) {
@@ -61,13 +54,14 @@ void ActorEventTrigger::Init(engine::Animator* animator) {
   cacheTransform_ = animator ? animator->transform() : nullptr;
   if (!animator) return;
   // The trigger takes its handler back when it goes (a copy registers its own), so the handler may hold it.
+  listenedName_ = eventName;
   eventHandle_ = AnimatorExtensions::ListenEvent(
       animator, eventName, [this](const std::string& param, const engine::AnimatorStateInfo&) { Fire(param); });
 }
 
 void ActorEventTrigger::Destroy() {
   if (engine::Animator* a = animator_.Get()) {
-    if (eventHandle_) AnimatorExtensions::UnlistenEvent(a, eventName, eventHandle_);
+    if (eventHandle_) AnimatorExtensions::UnlistenEvent(a, listenedName_, eventHandle_);
   }
   eventHandle_.reset();
   animator_.Reset();
@@ -91,29 +85,14 @@ void ActorEventTrigger::Fire(const std::string& param) {
 
 // ---- Effects ----
 
-ActorEffectTrigger::ActorEffectTrigger(const ActorEffectTrigger& o)
-    : ActorEventTrigger(o), referenceNode(o.referenceNode), referenceNodePath(o.referenceNodePath),
-      isAttach(o.isAttach), effectType(o.effectType), scaleType(o.scaleType), assetId(o.assetId),
-      effectId(o.effectId), syncLoad(o.syncLoad), layer(o.layer), effectPrefab(o.effectPrefab) {}
-
-ActorEffectTrigger& ActorEffectTrigger::operator=(const ActorEffectTrigger& o) {
-  ActorEventTrigger::operator=(o);
-  referenceNode = o.referenceNode;
-  referenceNodePath = o.referenceNodePath;
-  isAttach = o.isAttach;
-  effectType = o.effectType;
-  scaleType = o.scaleType;
-  assetId = o.assetId;
-  effectId = o.effectId;
-  syncLoad = o.syncLoad;
-  layer = o.layer;
-  effectPrefab = o.effectPrefab;
-  return *this;
+ActorEffectTrigger::~ActorEffectTrigger() {
+  if (token_) *token_ = nullptr;
+  if (m_EffectManagerListener && S().removeEffectWeightChanged) S().removeEffectWeightChanged(m_EffectManagerListener);
 }
 
-ActorEffectTrigger::~ActorEffectTrigger() {
-  *token_ = nullptr;
-  if (m_EffectManagerListener && S().removeEffectWeightChanged) S().removeEffectWeightChanged(m_EffectManagerListener);
+std::weak_ptr<ActorEffectTrigger*> ActorEffectTrigger::Token() {
+  if (!token_) token_ = std::make_shared<ActorEffectTrigger*>(this);
+  return token_;
 }
 
 int ActorEffectTrigger::handle() {
@@ -151,7 +130,7 @@ void ActorEffectTrigger::Init(engine::Animator* animator) {
   RefreshFilter();
   if (S().addEffectWeightChanged) {
     // The listener may outlive the trigger: it reads the trigger through its token.
-    m_EffectManagerListener = S().addEffectWeightChanged([w = std::weak_ptr<ActorEffectTrigger*>(token_)] {
+    m_EffectManagerListener = S().addEffectWeightChanged([w = Token()] {
       if (auto p = w.lock(); p && *p) (*p)->RefreshFilter();
     });
   }
@@ -204,9 +183,8 @@ engine::GameObject* ActorEffectTrigger::GetEffect() {
   }
   effects.emplace_back(obj);
   if (effectType != EffectType::Flyer && S().addEffectFinish) {
-    auto token = token_;
     engine::Ref<engine::GameObject> ref(obj);
-    S().addEffectFinish(obj, [w = std::weak_ptr<ActorEffectTrigger*>(token), ref] {
+    S().addEffectFinish(obj, [w = Token(), ref] {
       auto p = w.lock();
       if (!p || !*p) return;
       (*p)->effects.remove(ref);
@@ -277,9 +255,8 @@ void ActorEffectTrigger::LaunchFlyer(engine::Transform* target, std::function<vo
       return;
     }
     flyer->SetTarget(target);
-    auto token = token_;
     engine::Ref<engine::GameObject> ref(obj);
-    const bool started = flyer->BeginFly([w = std::weak_ptr<ActorEffectTrigger*>(token), ref, callback](ActorFlyer::Event e) {
+    const bool started = flyer->BeginFly([w = Token(), ref, callback](ActorFlyer::Event e) {
       auto p = w.lock();
       if (!p || !*p) return;
       ActorEffectTrigger* self = *p;
@@ -318,24 +295,21 @@ void ActorEffectTrigger::Reset() {
 
 // ---- Sounds ----
 
-ActorSoundTrigger& ActorSoundTrigger::operator=(const ActorSoundTrigger& o) {
-  ActorEventTrigger::operator=(o);
-  audioItem = o.audioItem;
-  assetId = o.assetId;
-  return *this;
+ActorSoundTrigger::~ActorSoundTrigger() {
+  if (alive_) *alive_ = false;
+  if (m_EffectFlagEve && S().removeEffectSoundListener) S().removeEffectSoundListener(m_EffectFlagEve);
 }
 
-ActorSoundTrigger::~ActorSoundTrigger() {
-  *alive_ = false;
-  if (m_EffectFlagEve && S().removeEffectSoundListener) S().removeEffectSoundListener(m_EffectFlagEve);
+std::weak_ptr<bool> ActorSoundTrigger::Alive() {
+  if (!alive_) alive_ = std::make_shared<bool>(true);
+  return alive_;
 }
 
 void ActorSoundTrigger::Load() {
   if (assetId.IsEmpty()) return;
   Velk::ResourceManager* rm = Velk::ResourceManager::Singleton();
   if (!rm) return;
-  std::weak_ptr<bool> alive = alive_;
-  rm->LoadObject(assetId, [this, alive](engine::Object* o) {
+  rm->LoadObject(assetId, [this, alive = Alive()](engine::Object* o) {
     auto a = alive.lock();
     if (!a || !*a) return;
     if (o && S().isAudioItem && S().isAudioItem(o)) audioItem = o;
@@ -347,8 +321,7 @@ void ActorSoundTrigger::Init(engine::Animator* animator) {
   const bool on = S().effectSoundOn && S().effectSoundOn();
   if (!on) {
     if (!m_EffectFlagEve && S().addEffectSoundListener) {
-      std::weak_ptr<bool> alive = alive_;
-      m_EffectFlagEve = S().addEffectSoundListener([this, alive](bool flag) {
+      m_EffectFlagEve = S().addEffectSoundListener([this, alive = Alive()](bool flag) {
         auto a = alive.lock();
         if (a && *a && flag && !audioItem) Load();
       });
@@ -385,16 +358,6 @@ void ActorSoundTrigger::Destroy() {
 }
 
 // ---- Moves ----
-
-ActorMoveTrigger& ActorMoveTrigger::operator=(const ActorMoveTrigger& o) {
-  ActorEventTrigger::operator=(o);
-  moveType = o.moveType;
-  speed = o.speed;
-  toTargetSpeed = o.toTargetSpeed;
-  time = o.time;
-  stopDis = o.stopDis;
-  return *this;
-}
 
 void ActorMoveTrigger::OnEventTriggered() {
   engine::Transform* own = cacheTransform_.Get();
@@ -468,13 +431,6 @@ void ActorMoveTrigger::Reset() {
 
 // ---- Halts ----
 
-ActorHaltTrigger& ActorHaltTrigger::operator=(const ActorHaltTrigger& o) {
-  ActorEventTrigger::operator=(o);
-  haltTime = o.haltTime;
-  slowDown = o.slowDown;
-  return *this;
-}
-
 ActorHaltTrigger::~ActorHaltTrigger() {
   if (leftTime > 0) End();
 }
@@ -516,15 +472,6 @@ void ActorHaltTrigger::Reset() {
 
 // ---- Camera shakes and footsteps ----
 
-ActorCameraShakeTrigger& ActorCameraShakeTrigger::operator=(const ActorCameraShakeTrigger& o) {
-  ActorEventTrigger::operator=(o);
-  duration = o.duration;
-  intensity = o.intensity;
-  times = o.times;
-  amplitude = o.amplitude;
-  return *this;
-}
-
 void ActorCameraShakeTrigger::OnEventTriggered() {
   if (!isMainRole || !S().shakeCamera) return;
   S().shakeCamera(duration, amplitude, intensity, times);
@@ -544,63 +491,32 @@ using record::Key;
 using record::ReadRecord;
 using record::WriteRecord;
 
-#define KESTRA_BASE_KEYS(v) Key("eventName", v.eventName), Key("eventParam", v.eventParam), Key("delay", v.delay)
+// Each kind's record, read and written through one list of its keys after the base's; v is the trigger.
+#define KESTRA_TRIGGER_RECORD(T, ...)                                                                 \
+  bool FieldTraits<T>::Read(const Json& j, T& v, FieldReader& r) {                                    \
+    return ReadRecord(j, r, Key("eventName", v.eventName), Key("eventParam", v.eventParam),           \
+                      Key("delay", v.delay), __VA_ARGS__);                                            \
+  }                                                                                                   \
+  Json FieldTraits<T>::Write(const T& v, FieldWriter& w) {                                            \
+    return WriteRecord(w, Key("eventName", v.eventName), Key("eventParam", v.eventParam),             \
+                       Key("delay", v.delay), __VA_ARGS__);                                           \
+  }
 
-bool FieldTraits<Kestra::ActorEffectTrigger>::Read(const Json& j, Kestra::ActorEffectTrigger& o, FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("referenceNode", o.referenceNode),
-                    Key("referenceNodePath", o.referenceNodePath), Key("isAttach", o.isAttach),
-                    Key("effectType", o.effectType), Key("scaleType", o.scaleType), Key("assetId", o.assetId),
-                    Key("effectId", o.effectId), Key("syncLoad", o.syncLoad), Key("layer", o.layer),
-                    Key("effectPrefab", o.effectPrefab));
-}
-Json FieldTraits<Kestra::ActorEffectTrigger>::Write(const Kestra::ActorEffectTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("referenceNode", o.referenceNode),
-                     Key("referenceNodePath", o.referenceNodePath), Key("isAttach", o.isAttach),
-                     Key("effectType", o.effectType), Key("scaleType", o.scaleType), Key("assetId", o.assetId),
-                     Key("effectId", o.effectId), Key("syncLoad", o.syncLoad), Key("layer", o.layer),
-                     Key("effectPrefab", o.effectPrefab));
-}
-bool FieldTraits<Kestra::ActorSoundTrigger>::Read(const Json& j, Kestra::ActorSoundTrigger& o, FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("audioItem", o.audioItem), Key("assetId", o.assetId));
-}
-Json FieldTraits<Kestra::ActorSoundTrigger>::Write(const Kestra::ActorSoundTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("audioItem", o.audioItem), Key("assetId", o.assetId));
-}
-bool FieldTraits<Kestra::ActorMoveTrigger>::Read(const Json& j, Kestra::ActorMoveTrigger& o, FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("moveType", o.moveType), Key("speed", o.speed),
-                    Key("toTargetSpeed", o.toTargetSpeed), Key("time", o.time), Key("stopDis", o.stopDis));
-}
-Json FieldTraits<Kestra::ActorMoveTrigger>::Write(const Kestra::ActorMoveTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("moveType", o.moveType), Key("speed", o.speed),
-                     Key("toTargetSpeed", o.toTargetSpeed), Key("time", o.time), Key("stopDis", o.stopDis));
-}
-bool FieldTraits<Kestra::ActorHaltTrigger>::Read(const Json& j, Kestra::ActorHaltTrigger& o, FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("haltTime", o.haltTime), Key("slowDown", o.slowDown));
-}
-Json FieldTraits<Kestra::ActorHaltTrigger>::Write(const Kestra::ActorHaltTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("haltTime", o.haltTime), Key("slowDown", o.slowDown));
-}
-bool FieldTraits<Kestra::ActorCameraShakeTrigger>::Read(const Json& j, Kestra::ActorCameraShakeTrigger& o,
-                                                         FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("duration", o.duration), Key("intensity", o.intensity),
-                    Key("times", o.times), Key("amplitude", o.amplitude));
-}
-Json FieldTraits<Kestra::ActorCameraShakeTrigger>::Write(const Kestra::ActorCameraShakeTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("duration", o.duration), Key("intensity", o.intensity),
-                     Key("times", o.times), Key("amplitude", o.amplitude));
-}
-bool FieldTraits<Kestra::ActorFootstepTrigger>::Read(const Json& j, Kestra::ActorFootstepTrigger& o, FieldReader& r) {
-  return ReadRecord(j, r, KESTRA_BASE_KEYS(o), Key("footNode", o.footNode), Key("footprintSize", o.footprintSize),
-                    Key("footprintIndex", o.footprintIndex), Key("footprintMirror", o.footprintMirror),
-                    Key("footprintDuration", o.footprintDuration), Key("footprintFadeout", o.footprintFadeout),
-                    Key("audioItem", o.audioItem));
-}
-Json FieldTraits<Kestra::ActorFootstepTrigger>::Write(const Kestra::ActorFootstepTrigger& o, FieldWriter& w) {
-  return WriteRecord(w, KESTRA_BASE_KEYS(o), Key("footNode", o.footNode), Key("footprintSize", o.footprintSize),
-                     Key("footprintIndex", o.footprintIndex), Key("footprintMirror", o.footprintMirror),
-                     Key("footprintDuration", o.footprintDuration), Key("footprintFadeout", o.footprintFadeout),
-                     Key("audioItem", o.audioItem));
-}
-#undef KESTRA_BASE_KEYS
+KESTRA_TRIGGER_RECORD(Kestra::ActorEffectTrigger, Key("referenceNode", v.referenceNode),
+                      Key("referenceNodePath", v.referenceNodePath), Key("isAttach", v.isAttach),
+                      Key("effectType", v.effectType), Key("scaleType", v.scaleType), Key("assetId", v.assetId),
+                      Key("effectId", v.effectId), Key("syncLoad", v.syncLoad), Key("layer", v.layer),
+                      Key("effectPrefab", v.effectPrefab))
+KESTRA_TRIGGER_RECORD(Kestra::ActorSoundTrigger, Key("audioItem", v.audioItem), Key("assetId", v.assetId))
+KESTRA_TRIGGER_RECORD(Kestra::ActorMoveTrigger, Key("moveType", v.moveType), Key("speed", v.speed),
+                      Key("toTargetSpeed", v.toTargetSpeed), Key("time", v.time), Key("stopDis", v.stopDis))
+KESTRA_TRIGGER_RECORD(Kestra::ActorHaltTrigger, Key("haltTime", v.haltTime), Key("slowDown", v.slowDown))
+KESTRA_TRIGGER_RECORD(Kestra::ActorCameraShakeTrigger, Key("duration", v.duration), Key("intensity", v.intensity),
+                      Key("times", v.times), Key("amplitude", v.amplitude))
+KESTRA_TRIGGER_RECORD(Kestra::ActorFootstepTrigger, Key("footNode", v.footNode),
+                      Key("footprintSize", v.footprintSize), Key("footprintIndex", v.footprintIndex),
+                      Key("footprintMirror", v.footprintMirror), Key("footprintDuration", v.footprintDuration),
+                      Key("footprintFadeout", v.footprintFadeout), Key("audioItem", v.audioItem))
+#undef KESTRA_TRIGGER_RECORD
 
 }  // namespace engine

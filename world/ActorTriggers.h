@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "assets/AssetID.h"
@@ -27,6 +28,40 @@ class Transform;
 
 namespace Kestra {
 
+// A trigger's state at run time, as opposed to its settings: a copy of the trigger starts it afresh and an
+// assignment to the trigger keeps the target's own, so that the triggers' default copies take the settings
+// only. A scalar converts to its value and has its initial value in the type; a class is the base.
+template <class T, auto... Initial>
+class RunState {
+ public:
+  RunState() = default;
+  RunState(const RunState&) noexcept {}
+  RunState& operator=(const RunState&) noexcept { return *this; }
+  RunState& operator=(T v) noexcept {
+    value_ = v;
+    return *this;
+  }
+  RunState& operator-=(T v) noexcept {
+    value_ -= v;
+    return *this;
+  }
+  operator T() const noexcept { return value_; }
+
+ private:
+  T value_{Initial...};
+};
+
+// No constructors are taken from T: an assignment of anything that converts to T must reach T's.
+template <class T>
+  requires std::is_class_v<T>
+class RunState<T> : public T {
+ public:
+  using T::operator=;
+  RunState() = default;
+  RunState(const RunState&) noexcept(std::is_nothrow_default_constructible_v<T>) : T() {}
+  RunState& operator=(const RunState&) noexcept { return *this; }
+};
+
 class ActorEventTrigger {
  public:
   std::string eventName;
@@ -34,8 +69,8 @@ class ActorEventTrigger {
   float delay = 0;
 
   ActorEventTrigger() = default;
-  ActorEventTrigger(const ActorEventTrigger& o) : eventName(o.eventName), eventParam(o.eventParam), delay(o.delay) {}
-  ActorEventTrigger& operator=(const ActorEventTrigger& o);
+  ActorEventTrigger(const ActorEventTrigger&) = default;
+  ActorEventTrigger& operator=(const ActorEventTrigger&) = default;
   virtual ~ActorEventTrigger();
 
   // Once: a trigger already listening ignores later calls.
@@ -51,14 +86,16 @@ class ActorEventTrigger {
   engine::Transform* cacheTransform() const { return cacheTransform_.Get(); }
 
  protected:
-  engine::Ref<engine::Animator> animator_;
-  engine::Ref<engine::Transform> cacheTransform_;
+  RunState<engine::Ref<engine::Animator>> animator_;
+  RunState<engine::Ref<engine::Transform>> cacheTransform_;
 
  private:
   void Fire(const std::string& param);
-  AnimatorEventHandle eventHandle_;
+  RunState<AnimatorEventHandle> eventHandle_;
+  // The name the handle is registered under: an assignment may change eventName meanwhile.
+  RunState<std::string> listenedName_;
   // Read by delayed firings, so that one outliving the trigger does nothing.
-  std::shared_ptr<ActorEventTrigger*> self_;
+  RunState<std::shared_ptr<ActorEventTrigger*>> self_;
 };
 
 class ActorEffectTrigger : public ActorEventTrigger {
@@ -80,9 +117,6 @@ class ActorEffectTrigger : public ActorEventTrigger {
   int layer = -2;
   engine::Ref<engine::GameObject> effectPrefab;
 
-  ActorEffectTrigger() = default;
-  ActorEffectTrigger(const ActorEffectTrigger& o);
-  ActorEffectTrigger& operator=(const ActorEffectTrigger& o);
   ~ActorEffectTrigger() override;
 
   // Fixed on first read to a number no other trigger has.
@@ -110,17 +144,18 @@ class ActorEffectTrigger : public ActorEventTrigger {
   engine::GameObject* GetEffect();
   void ReleaseEffect(engine::GameObject* obj);
   engine::Transform* ReferenceNode();
-
-  int m_Handle = -1;
-  bool m_FilterEffect = false;
-  bool m_IgnoreEffectFilter = false;
-  bool m_Enable = true;
-  bool m_HasinstallRes = false;
-  uint64_t m_EffectManagerListener = 0;
-  FlyerEvent m_FlyerEve;
-  std::list<engine::Ref<engine::GameObject>> effects;
   // What the callbacks handed out read the trigger through; each trigger (a copy too) has its own.
-  std::shared_ptr<ActorEffectTrigger*> token_ = std::make_shared<ActorEffectTrigger*>(this);
+  std::weak_ptr<ActorEffectTrigger*> Token();
+
+  RunState<int, -1> m_Handle;
+  RunState<bool> m_FilterEffect;
+  RunState<bool> m_IgnoreEffectFilter;
+  RunState<bool, true> m_Enable;
+  RunState<bool> m_HasinstallRes;
+  RunState<uint64_t> m_EffectManagerListener;
+  RunState<FlyerEvent> m_FlyerEve;
+  RunState<std::list<engine::Ref<engine::GameObject>>> effects;
+  RunState<std::shared_ptr<ActorEffectTrigger*>> token_;
 };
 
 class ActorSoundTrigger : public ActorEventTrigger {
@@ -128,10 +163,6 @@ class ActorSoundTrigger : public ActorEventTrigger {
   engine::Ref<engine::Object> audioItem;
   AssetID assetId;
 
-  ActorSoundTrigger() = default;
-  ActorSoundTrigger(const ActorSoundTrigger& o)
-      : ActorEventTrigger(o), audioItem(o.audioItem), assetId(o.assetId) {}
-  ActorSoundTrigger& operator=(const ActorSoundTrigger& o);
   ~ActorSoundTrigger() override;
   size_t playing() const { return playingSounds.size(); }
   void StopAll();
@@ -144,9 +175,11 @@ class ActorSoundTrigger : public ActorEventTrigger {
 
  private:
   void Load();
-  std::vector<std::shared_ptr<ActorSound>> playingSounds;
-  uint64_t m_EffectFlagEve = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Read by the callbacks handed out, which may outlive the trigger; each trigger (a copy too) has its own.
+  std::weak_ptr<bool> Alive();
+  RunState<std::vector<std::shared_ptr<ActorSound>>> playingSounds;
+  RunState<uint64_t> m_EffectFlagEve;
+  RunState<std::shared_ptr<bool>> alive_;
 };
 
 class ActorMoveTrigger : public ActorEventTrigger {
@@ -157,17 +190,12 @@ class ActorMoveTrigger : public ActorEventTrigger {
   float toTargetSpeed = 0;
   float time = 0;
   float stopDis = 0;
-  float moveEndTime = -1;
+  RunState<float, -1.0f> moveEndTime;
 
-  engine::Ref<engine::NavMeshAgent> moveAgent;
-  std::function<engine::Vector3()> targetPosGet;
-  std::function<void(const std::string&)> moveEndAction;
+  RunState<engine::Ref<engine::NavMeshAgent>> moveAgent;
+  RunState<std::function<engine::Vector3()>> targetPosGet;
+  RunState<std::function<void(const std::string&)>> moveEndAction;
 
-  ActorMoveTrigger() = default;
-  ActorMoveTrigger(const ActorMoveTrigger& o)
-      : ActorEventTrigger(o), moveType(o.moveType), speed(o.speed), toTargetSpeed(o.toTargetSpeed), time(o.time),
-        stopDis(o.stopDis) {}
-  ActorMoveTrigger& operator=(const ActorMoveTrigger& o);
   engine::Vector3 moveDir() const { return moveDir_; }
 
   void Update() override;
@@ -177,19 +205,16 @@ class ActorMoveTrigger : public ActorEventTrigger {
  private:
   void Step(engine::Vector3 offset, bool local);
   void EndMove();
-  engine::Vector3 moveDir_{0, 0, 0};
+  RunState<engine::Vector3> moveDir_;  // zero
 };
 
 class ActorHaltTrigger : public ActorEventTrigger {
  public:
   float haltTime = 0;
   float slowDown = 0;
-  float leftTime = -1;
-  bool isMainRole = false;
+  RunState<float, -1.0f> leftTime;
+  RunState<bool> isMainRole;
 
-  ActorHaltTrigger() = default;
-  ActorHaltTrigger(const ActorHaltTrigger& o) : ActorEventTrigger(o), haltTime(o.haltTime), slowDown(o.slowDown) {}
-  ActorHaltTrigger& operator=(const ActorHaltTrigger& o);
   ~ActorHaltTrigger() override;
   // How many halts of all actors are running now.
   static int Running();
@@ -209,12 +234,8 @@ class ActorCameraShakeTrigger : public ActorEventTrigger {
   float intensity = 0.05f;
   float times = 1;
   float amplitude = 1;
-  bool isMainRole = false;
+  RunState<bool> isMainRole;
 
-  ActorCameraShakeTrigger() = default;
-  ActorCameraShakeTrigger(const ActorCameraShakeTrigger& o)
-      : ActorEventTrigger(o), duration(o.duration), intensity(o.intensity), times(o.times), amplitude(o.amplitude) {}
-  ActorCameraShakeTrigger& operator=(const ActorCameraShakeTrigger& o);
   void OnEventTriggered() override;
   void Reset() override { isMainRole = false; }
 };

@@ -78,12 +78,25 @@ const EditorSceneObjDataHolder::Data* EditorSceneObjDataHolder::Find(const std::
   return it == data_.end() ? nullptr : &it->second;
 }
 
-void EditorSceneObjDataHolder::SetData(const std::string& key, const EditorValue& value) {
+EditorSceneObjDataHolder::Data* EditorSceneObjDataHolder::FindLogged(const std::string& key) {
   Data* d = Find(key);
-  if (!d) {
-    engine::Debug::LogError(kMissing + key);
-    return;
-  }
+  if (!d) engine::Debug::LogError(kMissing + key);
+  return d;
+}
+
+template <class T>
+T EditorSceneObjDataHolder::Get(const std::string& key) const {
+  const Data* d = Find(key);
+  if (!d) return T{};
+  if (const T* v = std::get_if<T>(&d->data)) return *v;
+  engine::Debug::LogError("EditorSceneObjDataHolder::GetData<> error!type not fill!key=" + key +
+                          ",data type=" + d->type.Name());
+  return T{};
+}
+
+void EditorSceneObjDataHolder::SetData(const std::string& key, const EditorValue& value) {
+  Data* d = FindLogged(key);
+  if (!d) return;
   if (d->data == value) return;
   EditorValueType t = EditorValueType::Of(value);
   if (!(t == d->type)) {
@@ -95,23 +108,9 @@ void EditorSceneObjDataHolder::SetData(const std::string& key, const EditorValue
   dirty_ = true;
 }
 
-int EditorSceneObjDataHolder::GetInt(const std::string& key) const {
-  const Data* d = Find(key);
-  if (!d) return 0;
-  if (const int* v = std::get_if<int>(&d->data)) return *v;
-  engine::Debug::LogError("EditorSceneObjDataHolder::GetData<> error!type not fill!key=" + key +
-                          ",data type=" + d->type.Name());
-  return 0;
-}
+int EditorSceneObjDataHolder::GetInt(const std::string& key) const { return Get<int>(key); }
 
-std::string EditorSceneObjDataHolder::GetString(const std::string& key) const {
-  const Data* d = Find(key);
-  if (!d) return {};
-  if (const std::string* v = std::get_if<std::string>(&d->data)) return *v;
-  engine::Debug::LogError("EditorSceneObjDataHolder::GetData<> error!type not fill!key=" + key +
-                          ",data type=" + d->type.Name());
-  return {};
-}
+std::string EditorSceneObjDataHolder::GetString(const std::string& key) const { return Get<std::string>(key); }
 
 const EditorValue* EditorSceneObjDataHolder::GetValue(const std::string& key) const {
   const Data* d = Find(key);
@@ -138,11 +137,8 @@ std::string EditorSceneObjDataHolder::ValueToText(const EditorValue& v) {
 
 void EditorSceneObjDataHolder::ReadProperty(const std::string& key, const pugi::xml_node& node,
                                             const std::string& dataAttri) {
-  Data* d = Find(key);
-  if (!d) {
-    engine::Debug::LogError(kMissing + key);
-    return;
-  }
+  Data* d = FindLogged(key);
+  if (!d) return;
   pugi::xml_node child = node.child((dataAttri.empty() ? key : dataAttri).c_str());
   if (!child) return;
   const std::string text = child.text().get();
@@ -169,11 +165,8 @@ void EditorSceneObjDataHolder::ReadProperty(const std::string& key, const pugi::
 
 void EditorSceneObjDataHolder::WriteProperty(const std::string& key, pugi::xml_node writeTo,
                                              const std::string& dataAttr) {
-  Data* d = Find(key);
-  if (!d) {
-    engine::Debug::LogError(kMissing + key);
-    return;
-  }
+  Data* d = FindLogged(key);
+  if (!d) return;
   pugi::xml_node e = writeTo.append_child((dataAttr.empty() ? key : dataAttr).c_str());
   e.text().set(ValueToText(d->data).c_str());
 }

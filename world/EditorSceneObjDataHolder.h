@@ -82,6 +82,11 @@ class EditorSceneObjDataHolder : public engine::ScriptBehaviour {
  private:
   Data* Find(const std::string& key);
   const Data* Find(const std::string& key) const;
+  // The record, or none with the missing key logged.
+  Data* FindLogged(const std::string& key);
+  // The value of a property of type T; T's empty value for a missing key, or (logged) another type.
+  template <class T>
+  T Get(const std::string& key) const;
 
   DorvFramework::NoneParamCallBack dataChangeNotify_, onGuiDel_, onEnableGuiDel_;
   SceneEditorObj type_ = SceneEditorObj::Scene;

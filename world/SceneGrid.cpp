@@ -23,6 +23,19 @@ engine::Color32 ToColor32(engine::Color c) {
 
 const engine::Color32 kGrey = ToColor32({0.5f, 0.5f, 0.5f, 1});
 
+// A corner of cell (r, c), of either cell class; which: 0 LT, 1 RT, 2 RB, 3 LB (the order of a cell's
+// vertices).
+template <class Cell>
+engine::Vector3 CornerOf(const Cell& cell, engine::Vector2 size, int r, int c, int which) {
+  const float fr = static_cast<float>(r), fc = static_cast<float>(c);
+  switch (which) {
+    case 0: return {fr * size.x, cell.heightLT, fc * size.y};
+    case 1: return {(fr + 1) * size.x, cell.heightRT, fc * size.y};
+    case 2: return {(fr + 1) * size.x, cell.heightRB, (fc + 1) * size.y};
+    default: return {fr * size.x, cell.heightLB, (fc + 1) * size.y};
+  }
+}
+
 }  // namespace
 
 AbstractSceneGrid::~AbstractSceneGrid() = default;
@@ -83,16 +96,8 @@ AbstractSceneCell* AbstractSceneGrid::GetCell(int r, int c) {
   return at < cells->size() ? (*cells)[at].get() : nullptr;
 }
 
-// which: 0 LT, 1 RT, 2 RB, 3 LB (the order of a cell's vertices).
 engine::Vector3 AbstractSceneGrid::Corner(const AbstractSceneCell& cell, int r, int c, int which) const {
-  const float cx = cellSize.x, cy = cellSize.y;
-  const float fr = static_cast<float>(r), fc = static_cast<float>(c);
-  switch (which) {
-    case 0: return {fr * cx, cell.heightLT, fc * cy};
-    case 1: return {(fr + 1) * cx, cell.heightRT, fc * cy};
-    case 2: return {(fr + 1) * cx, cell.heightRB, (fc + 1) * cy};
-    default: return {fr * cx, cell.heightLB, (fc + 1) * cy};
-  }
+  return CornerOf(cell, cellSize, r, c, which);
 }
 
 engine::Vector3 AbstractSceneGrid::AssertedCorner(int r, int c, int which) {
@@ -321,24 +326,15 @@ engine::Vector2 SceneGrid::GetCellPosition(int r, int c) const {
   return {(static_cast<float>(r) + 0.5f) * cellSize.x, (static_cast<float>(c) + 0.5f) * cellSize.y};
 }
 
-std::optional<engine::Vector3> SceneGrid::GetCellPositionLT(int r, int c) {
-  const SceneCell* k = GetCell(r, c);
+namespace {
+std::optional<engine::Vector3> StoredCorner(SceneGrid& grid, int r, int c, int which) {
+  const SceneCell* k = grid.GetCell(r, c);
   if (!k) return std::nullopt;
-  return engine::Vector3(static_cast<float>(r) * cellSize.x, k->heightLT, static_cast<float>(c) * cellSize.y);
+  return Kestra::CornerOf(*k, grid.cellSize, r, c, which);
 }
-std::optional<engine::Vector3> SceneGrid::GetCellPositionRT(int r, int c) {
-  const SceneCell* k = GetCell(r, c);
-  if (!k) return std::nullopt;
-  return engine::Vector3(static_cast<float>(r + 1) * cellSize.x, k->heightRT, static_cast<float>(c) * cellSize.y);
-}
-std::optional<engine::Vector3> SceneGrid::GetCellPositionLB(int r, int c) {
-  const SceneCell* k = GetCell(r, c);
-  if (!k) return std::nullopt;
-  return engine::Vector3(static_cast<float>(r) * cellSize.x, k->heightLB, static_cast<float>(c + 1) * cellSize.y);
-}
-std::optional<engine::Vector3> SceneGrid::GetCellPositionRB(int r, int c) {
-  const SceneCell* k = GetCell(r, c);
-  if (!k) return std::nullopt;
-  return engine::Vector3(static_cast<float>(r + 1) * cellSize.x, k->heightRB,
-                         static_cast<float>(c + 1) * cellSize.y);
-}
+}  // namespace
+
+std::optional<engine::Vector3> SceneGrid::GetCellPositionLT(int r, int c) { return StoredCorner(*this, r, c, 0); }
+std::optional<engine::Vector3> SceneGrid::GetCellPositionRT(int r, int c) { return StoredCorner(*this, r, c, 1); }
+std::optional<engine::Vector3> SceneGrid::GetCellPositionRB(int r, int c) { return StoredCorner(*this, r, c, 2); }
+std::optional<engine::Vector3> SceneGrid::GetCellPositionLB(int r, int c) { return StoredCorner(*this, r, c, 3); }

@@ -150,6 +150,81 @@ TEST_F(ActorTest, HaltsRestoreTheTimeScaleWhenTheLastEnds) {
   EXPECT_EQ(Kestra::ActorHaltTrigger::Running(), 0);
 }
 
+TEST_F(ActorTest, ACopiedTriggerTakesTheSettingsAndAnAssignedOneKeepsItsRun) {
+  MakeManager();
+  ActorObject* actor = Actor("hero", [](ActorObject& a) {
+    a.effects.push_back(EffectOn("hit", 1001, "heavy"));
+    Kestra::ActorHaltTrigger h;
+    h.eventName = "stop";
+    h.haltTime = 1;
+    h.slowDown = 0.5f;
+    a.halts.push_back(h);
+    Kestra::ActorMoveTrigger mv;
+    mv.eventName = "dash";
+    mv.time = 5;
+    a.moves.push_back(mv);
+  });
+  actor->SetIsMainRole(true);
+  actor->SetMoveEndAction([](const std::string&) {});
+  ASSERT_TRUE(Loaded(1001));
+  Raise(actor, "hit", "heavy");
+  Raise(actor, "stop");
+  Raise(actor, "dash");
+  ActorEffectTrigger& effect = actor->effects[0];
+  ASSERT_EQ(effect.effectsOut(), 1u);
+  const int handle = effect.handle();
+
+  {
+    ActorEffectTrigger e = effect;
+    EXPECT_EQ(e.eventParam, "heavy");
+    EXPECT_EQ(e.assetId, Effect(1001));
+    EXPECT_EQ(e.animator(), nullptr) << "a copy is not listening";
+    EXPECT_FALSE(e.installed());
+    EXPECT_EQ(e.effectsOut(), 0u);
+    EXPECT_TRUE(e.enabled());
+    EXPECT_NE(e.handle(), handle);
+    Kestra::ActorHaltTrigger h = actor->halts[0];
+    EXPECT_EQ(h.haltTime, 1);
+    EXPECT_FALSE(h.isMainRole);
+    EXPECT_EQ(h.leftTime, -1);
+    Kestra::ActorMoveTrigger mv = actor->moves[0];
+    EXPECT_EQ(mv.time, 5);
+    EXPECT_EQ(mv.moveEndTime, -1);
+    EXPECT_FALSE(mv.moveEndAction);
+  }
+  EXPECT_EQ(Kestra::ActorHaltTrigger::Running(), 1) << "the copy of a running halt ends nothing when it goes";
+
+  ActorEffectTrigger settings = EffectOn("hit", 1002);
+  effect = settings;
+  EXPECT_EQ(effect.effectId, 1002);
+  EXPECT_EQ(effect.eventParam, "");
+  EXPECT_EQ(effect.handle(), handle);
+  EXPECT_EQ(effect.effectsOut(), 1u);
+  Kestra::ActorHaltTrigger longer;
+  longer.eventName = "stop";
+  longer.haltTime = 2;
+  actor->halts[0] = longer;
+  EXPECT_EQ(actor->halts[0].haltTime, 2);
+  EXPECT_TRUE(actor->halts[0].isMainRole);
+  EXPECT_GT(actor->halts[0].leftTime, 0);
+  Kestra::ActorMoveTrigger still;
+  still.eventName = "dash";
+  actor->moves[0] = still;
+  EXPECT_GT(actor->moves[0].moveEndTime, 0);
+  EXPECT_TRUE(actor->moves[0].moveEndAction);
+
+  // A trigger given another event name while listening still leaves the name it listens under.
+  Kestra::ActorHaltTrigger renamed;
+  renamed.eventName = "pause";
+  renamed.haltTime = 1;
+  renamed.slowDown = 0.25f;
+  actor->halts[0] = renamed;
+  actor->DestroyData();
+  engine::Time::set_timeScale(1);
+  Raise(actor, "stop");
+  EXPECT_EQ(engine::Time::timeScale(), 1) << "the destroyed trigger heard its old event";
+}
+
 TEST_F(ActorTest, MergedDataTakesTheActorsSettingsAndReMergingReplaces) {
   MakeManager();
   ActorObject* actor = Actor("hero", [](ActorObject& a) { a.effects.push_back(EffectOn("hit", 1001)); });

@@ -160,6 +160,16 @@ TEST(StoredSceneGridTest, BuildResizeCellsAndPositions) {
   // The centre of a cell adds half a cell to the index.
   EXPECT_EQ(grid.GetCellPosition(2, 3), engine::Vector2(1.25f, 1.75f));
   EXPECT_EQ(*grid.GetCellPositionRB(1, 3), Vector3(1, 0, 2));
+  // Each corner with its own height: row along +X, column along +Z.
+  SceneCell& heights = *grid.GetCell(1, 3);
+  heights.heightLT = 1;
+  heights.heightRT = 2;
+  heights.heightLB = 3;
+  heights.heightRB = 4;
+  EXPECT_EQ(*grid.GetCellPositionLT(1, 3), Vector3(0.5f, 1, 1.5f));
+  EXPECT_EQ(*grid.GetCellPositionRT(1, 3), Vector3(1, 2, 1.5f));
+  EXPECT_EQ(*grid.GetCellPositionLB(1, 3), Vector3(0.5f, 3, 2));
+  EXPECT_EQ(*grid.GetCellPositionRB(1, 3), Vector3(1, 4, 2));
   kestra_test::LogCapture log;
   EXPECT_FALSE(grid.GetCellPositionLT(2, 0).has_value()) << "out of range is nothing, not a read";
   EXPECT_FALSE(grid.GetCellPositionRB(-1, 0).has_value());
