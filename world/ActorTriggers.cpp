@@ -487,36 +487,28 @@ void ActorFootstepTrigger::OnEventTriggered() {
 // ---- Template records ----
 
 namespace engine {
-using record::Key;
-using record::ReadRecord;
-using record::WriteRecord;
 
 // Each kind's record, read and written through one list of its keys after the base's; v is the trigger.
-#define KESTRA_TRIGGER_RECORD(T, ...)                                                                 \
-  bool FieldTraits<T>::Read(const Json& j, T& v, FieldReader& r) {                                    \
-    return ReadRecord(j, r, Key("eventName", v.eventName), Key("eventParam", v.eventParam),           \
-                      Key("delay", v.delay), __VA_ARGS__);                                            \
-  }                                                                                                   \
-  Json FieldTraits<T>::Write(const T& v, FieldWriter& w) {                                            \
-    return WriteRecord(w, Key("eventName", v.eventName), Key("eventParam", v.eventParam),             \
-                       Key("delay", v.delay), __VA_ARGS__);                                           \
-  }
+#define KESTRA_TRIGGER_BASE_KEYS Key("eventName", v.eventName), Key("eventParam", v.eventParam), Key("delay", v.delay)
 
-KESTRA_TRIGGER_RECORD(Kestra::ActorEffectTrigger, Key("referenceNode", v.referenceNode),
-                      Key("referenceNodePath", v.referenceNodePath), Key("isAttach", v.isAttach),
-                      Key("effectType", v.effectType), Key("scaleType", v.scaleType), Key("assetId", v.assetId),
-                      Key("effectId", v.effectId), Key("syncLoad", v.syncLoad), Key("layer", v.layer),
-                      Key("effectPrefab", v.effectPrefab))
-KESTRA_TRIGGER_RECORD(Kestra::ActorSoundTrigger, Key("audioItem", v.audioItem), Key("assetId", v.assetId))
-KESTRA_TRIGGER_RECORD(Kestra::ActorMoveTrigger, Key("moveType", v.moveType), Key("speed", v.speed),
-                      Key("toTargetSpeed", v.toTargetSpeed), Key("time", v.time), Key("stopDis", v.stopDis))
-KESTRA_TRIGGER_RECORD(Kestra::ActorHaltTrigger, Key("haltTime", v.haltTime), Key("slowDown", v.slowDown))
-KESTRA_TRIGGER_RECORD(Kestra::ActorCameraShakeTrigger, Key("duration", v.duration), Key("intensity", v.intensity),
-                      Key("times", v.times), Key("amplitude", v.amplitude))
-KESTRA_TRIGGER_RECORD(Kestra::ActorFootstepTrigger, Key("footNode", v.footNode),
-                      Key("footprintSize", v.footprintSize), Key("footprintIndex", v.footprintIndex),
-                      Key("footprintMirror", v.footprintMirror), Key("footprintDuration", v.footprintDuration),
-                      Key("footprintFadeout", v.footprintFadeout), Key("audioItem", v.audioItem))
-#undef KESTRA_TRIGGER_RECORD
+KESTRA_RECORD_IO(Kestra::ActorEffectTrigger, KESTRA_TRIGGER_BASE_KEYS, Key("referenceNode", v.referenceNode),
+                 Key("referenceNodePath", v.referenceNodePath), Key("isAttach", v.isAttach),
+                 Key("effectType", v.effectType), Key("scaleType", v.scaleType), Key("assetId", v.assetId),
+                 Key("effectId", v.effectId), Key("syncLoad", v.syncLoad), Key("layer", v.layer),
+                 Key("effectPrefab", v.effectPrefab))
+KESTRA_RECORD_IO(Kestra::ActorSoundTrigger, KESTRA_TRIGGER_BASE_KEYS, Key("audioItem", v.audioItem),
+                 Key("assetId", v.assetId))
+KESTRA_RECORD_IO(Kestra::ActorMoveTrigger, KESTRA_TRIGGER_BASE_KEYS, Key("moveType", v.moveType),
+                 Key("speed", v.speed), Key("toTargetSpeed", v.toTargetSpeed), Key("time", v.time),
+                 Key("stopDis", v.stopDis))
+KESTRA_RECORD_IO(Kestra::ActorHaltTrigger, KESTRA_TRIGGER_BASE_KEYS, Key("haltTime", v.haltTime),
+                 Key("slowDown", v.slowDown))
+KESTRA_RECORD_IO(Kestra::ActorCameraShakeTrigger, KESTRA_TRIGGER_BASE_KEYS, Key("duration", v.duration),
+                 Key("intensity", v.intensity), Key("times", v.times), Key("amplitude", v.amplitude))
+KESTRA_RECORD_IO(Kestra::ActorFootstepTrigger, KESTRA_TRIGGER_BASE_KEYS, Key("footNode", v.footNode),
+                 Key("footprintSize", v.footprintSize), Key("footprintIndex", v.footprintIndex),
+                 Key("footprintMirror", v.footprintMirror), Key("footprintDuration", v.footprintDuration),
+                 Key("footprintFadeout", v.footprintFadeout), Key("audioItem", v.audioItem))
+#undef KESTRA_TRIGGER_BASE_KEYS
 
 }  // namespace engine

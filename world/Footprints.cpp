@@ -74,7 +74,8 @@ void Footprints::AddFootprint(engine::Vector3 pos, engine::Vector3 fwd, engine::
   const size_t t = static_cast<size_t>(next_) * 6;
   const int tri[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
   for (size_t i = 0; i < 6; ++i) triangles_[t + i] = tri[i];
-  next_ = (next_ + 1) % maxFootprints;
+  // Never past the slots the buffers were made for: the field may have been raised since.
+  next_ = (next_ + 1) % std::min(maxFootprints, static_cast<int>(vertices_.size() / 4));
   mesh_->set_vertices(vertices_);
   mesh_->set_normals(normals_);
   mesh_->set_uv(uvs_);

@@ -78,6 +78,12 @@ TEST_F(FootprintsTest, TheRingOverwritesTheOldestAndBadIndicesAreRefused) {
   }
   EXPECT_EQ(f->nextSlot(), 1) << "nothing added";
 
+  // A slot count raised after wake-up keeps the ring within the slots the buffers were made for.
+  f->maxFootprints = 50;
+  for (int i = 0; i < 5; ++i) f->AddFootprint({}, {0, 0, 1}, {1, 0, 0}, {1, 1}, 0, false, 1, 1);
+  EXPECT_EQ(f->nextSlot(), 0);
+  EXPECT_EQ(f->mesh()->vertexCount(), 8);
+
   engine::Object::DestroyImmediate(f->gameObject());
   EXPECT_EQ(Footprints::Instance(), nullptr);
 }
