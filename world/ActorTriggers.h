@@ -30,7 +30,8 @@ namespace Kestra {
 
 // A trigger's state at run time, as opposed to its settings: a copy of the trigger starts it afresh and an
 // assignment to the trigger keeps the target's own, so that the triggers' default copies take the settings
-// only. A scalar converts to its value and has its initial value in the type; a class is the base.
+// only. A scalar converts to its value and has its initial value in the type (an integer: not every
+// compiler takes a float there); a class is the base.
 template <class T, auto... Initial>
 class RunState {
  public:
@@ -190,7 +191,7 @@ class ActorMoveTrigger : public ActorEventTrigger {
   float toTargetSpeed = 0;
   float time = 0;
   float stopDis = 0;
-  RunState<float, -1.0f> moveEndTime;
+  RunState<float, -1> moveEndTime;
 
   RunState<engine::Ref<engine::NavMeshAgent>> moveAgent;
   RunState<std::function<engine::Vector3()>> targetPosGet;
@@ -212,7 +213,7 @@ class ActorHaltTrigger : public ActorEventTrigger {
  public:
   float haltTime = 0;
   float slowDown = 0;
-  RunState<float, -1.0f> leftTime;
+  RunState<float, -1> leftTime;
   RunState<bool> isMainRole;
 
   ~ActorHaltTrigger() override;
