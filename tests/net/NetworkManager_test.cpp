@@ -537,7 +537,9 @@ TEST_F(NetworkManagerThreads, HandlersMayConnectDisconnectAndSendWhileDispatchin
   };
   Frames(1);
   int fromA = 0, fromB = 0;
-  for (auto& r : received_) (r.netId == a ? fromA : fromB)++;
+  // Only the pushed messages are counted: the echo sent to b mid-dispatch may be answered within the same frame.
+  for (auto& r : received_)
+    if (r.msgId == DemoServer::kPushed) (r.netId == a ? fromA : fromB)++;
   EXPECT_EQ(fromA, 1);  // no further messages once it disconnected itself
   EXPECT_EQ(fromB, 10);
   ASSERT_TRUE(FramesUntil([&] { return made.size() == 3 && disconnects_.size() == 3 && connects_.size() >= 5; }));
