@@ -36,12 +36,6 @@ KESTRA_REGISTER_TYPE(EffectAttacher, "Velk.EffectAttacher", "ScriptBehaviour") {
   type.Field("m_FixedLevel", &EffectAttacher::m_FixedLevel);
 }
 
-namespace {
-void PinLevel(engine::GameObject* eff, EffectLevelFilter::LevelType level) {
-  if (auto* filter = eff->GetComponent<EffectLevelFilter>()) filter->SetFixedLevel(level);
-}
-}  // namespace
-
 void EffectAttacher::Awake() {
   for (auto& d : m_Data)
     if (d) d->defaultVisble = d->visible;
@@ -108,7 +102,7 @@ void EffectAttacher::SetFixedLevel(LevelType value) {
   m_FixedLevel = value;
   for (auto& d : m_Data)
     if (d)
-      if (engine::GameObject* obj = d->obj.Get()) PinLevel(obj, value);
+      if (engine::GameObject* obj = d->obj.Get()) EffectLevelFilter::Pin(obj, value);
 }
 
 std::vector<engine::Ref<engine::GameObject>> EffectAttacher::getEditorObject() const {
@@ -193,7 +187,7 @@ void EffectAttacher::CombineData(const std::string& key, EffectAttacher* dataSou
       n->obj = s->obj;
       s->obj.Reset();
       n->dirty = false;
-      PinLevel(eff, m_FixedLevel);
+      EffectLevelFilter::Pin(eff, m_FixedLevel);
       Place(eff, n->parent.Get(), engine::Vector3(0, 0, 0));
     }
     if (transfer) DropEffect(*s);

@@ -62,6 +62,10 @@ void EffectLevelFilter::setActives(const Objects& objs, bool active) {
     if (engine::GameObject* go = o.Get()) go->SetActive(active);
 }
 
+void EffectLevelFilter::Pin(engine::GameObject* obj, LevelType level) {
+  if (auto* filter = obj->GetComponent<EffectLevelFilter>()) filter->SetFixedLevel(level);
+}
+
 void EffectLevelFilterFunction::SetLevel(EffectLevelFilter* filter, int fixedLev) {
   if (filter && filter->IsAlive()) filter->SetFixedLevel(static_cast<EffectLevelFilter::LevelType>(fixedLev));
 }

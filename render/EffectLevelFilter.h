@@ -29,6 +29,8 @@ class EffectLevelFilter : public engine::ScriptBehaviour {
   static void RefreshAll();
   // Present, live entries only.
   static void setActives(const Objects& objs, bool active);
+  // Pins the filter on obj, when it has one, to level (None: back to the global level).
+  static void Pin(engine::GameObject* obj, LevelType level);
 
   void OnEnable() override { Refresh(); }
 

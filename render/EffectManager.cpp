@@ -70,8 +70,7 @@ void EffectManager::GetEffect(int id, EffectCallback del, bool forceGet, bool fr
       ResourceManager::pathToAssetID(path),
       [del = std::move(del), fixedLev](engine::GameObject* obj) {
         if (obj && !obj->IsAlive()) obj = nullptr;
-        if (obj && fixedLev != LevelType::None)
-          if (auto* filter = obj->GetComponent<EffectLevelFilter>()) filter->SetFixedLevel(fixedLev);
+        if (obj && fixedLev != LevelType::None) EffectLevelFilter::Pin(obj, fixedLev);
         Deliver(del, obj);
       },
       freeLoad);
@@ -79,7 +78,7 @@ void EffectManager::GetEffect(int id, EffectCallback del, bool forceGet, bool fr
 
 void EffectManager::Recycle(engine::GameObject* obj) {
   if (!obj || !obj->IsAlive()) return;
-  if (auto* filter = obj->GetComponent<EffectLevelFilter>()) filter->SetFixedLevel(LevelType::None);
+  EffectLevelFilter::Pin(obj, LevelType::None);
   if (GameObjectPool* pool = GameObjectPool::Singleton())
     pool->Release(obj);
   else
