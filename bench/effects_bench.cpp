@@ -3,10 +3,10 @@
 // - 1,000 effects (Eff1001: 3 particle systems each) playing at once, each one starting its life again
 //   from its finish handler, as game code does: the per-frame lifecycle step of their controls, per effect,
 //   beside the particle systems' own step for the same effects (counters: ns per effect of each, their
-//   ratio, heap allocations per effect and frame);
+//   ratio, heap allocations per effect and frame of each);
 // - get and recycle of Eff1001 through the effect manager against instantiating and destroying the same
 //   template, in alternating blocks of the same run (counters: ns per pair of each, ratio; target at least
-//   20 times faster, so ratio at most 0.05; heap allocations per get and recycle).
+//   20 times faster, so ratio at most 0.05; heap allocations per pair of each).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -102,7 +102,7 @@ void BM_LifecycleStepOf1000Effects(benchmark::State& state) {
     return;
   }
   const float dt = engine::Time::deltaTime();
-  long long allocations = 0, steps = 0;
+  long long allocations = 0, baseAllocations = 0, steps = 0;
   kestra_bench::TimePaired(
       state,
       [&] {
@@ -112,10 +112,14 @@ void BM_LifecycleStepOf1000Effects(benchmark::State& state) {
         ++steps;
       },
       [&] {
+        const long long before = bench_alloc::allocations.load();
         for (engine::ParticleSystem* ps : systems) ps->Advance(dt * ps->main.simulationSpeed);
+        baseAllocations += bench_alloc::allocations.load() - before;
       },
       kPlaying);
-  state.counters["allocs_per_effect_frame"] = static_cast<double>(allocations) / (static_cast<double>(steps) * kPlaying);
+  const double effectFrames = static_cast<double>(steps) * kPlaying;
+  state.counters["allocs_per_effect_frame"] = static_cast<double>(allocations) / effectFrames;
+  state.counters["base_allocs_per_effect_frame"] = static_cast<double>(baseAllocations) / effectFrames;
 }
 BENCHMARK(BM_LifecycleStepOf1000Effects)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
@@ -127,7 +131,7 @@ void BM_GetRecycleAgainstInstantiateDestroy(benchmark::State& state) {
     return;
   }
   Velk::EffectManager* m = world.manager();
-  long long allocations = 0, pairs = 0;
+  long long allocations = 0, baseAllocations = 0, pairs = 0;
   kestra_bench::TimePaired(
       state,
       [&] {
@@ -137,10 +141,13 @@ void BM_GetRecycleAgainstInstantiateDestroy(benchmark::State& state) {
         pairs += kPairsPerBlock;
       },
       [&] {
+        const long long before = bench_alloc::allocations.load();
         for (int i = 0; i < kPairsPerBlock; ++i) engine::Object::DestroyImmediate(engine::Instantiate(tpl));
+        baseAllocations += bench_alloc::allocations.load() - before;
       },
       kPairsPerBlock);
   state.counters["allocs_per_pair"] = static_cast<double>(allocations) / static_cast<double>(pairs);
+  state.counters["base_allocs_per_pair"] = static_cast<double>(baseAllocations) / static_cast<double>(pairs);
 }
 BENCHMARK(BM_GetRecycleAgainstInstantiateDestroy)->Iterations(200)->Unit(benchmark::kMillisecond);
 
