@@ -9,21 +9,19 @@
 #include "render/EffectManager.h"
 
 namespace engine {
+KESTRA_RECORD_TRAITS(Velk::EffectAttacher::Data)
+KESTRA_RECORD_IO(Velk::EffectAttacher::Data, Key("key", v.key), Key("effectId", v.effectId), Key("parent", v.parent),
+                 Key("visible", v.visible), Key("offset", v.offset))
+
 bool FieldTraits<Velk::EffectAttacher::DataPtr>::Read(const Json& j, Velk::EffectAttacher::DataPtr& out,
                                                       FieldReader& r) {
-  using namespace engine::record;
   // A new slot each time: its address stays put for the parent reference resolved after the file is read.
   out = std::make_shared<Velk::EffectAttacher::Data>();
-  auto& d = *out;
-  return ReadRecord(j, r, Key("key", d.key), Key("effectId", d.effectId), Key("parent", d.parent),
-                    Key("visible", d.visible), Key("offset", d.offset));
+  return FieldTraits<Velk::EffectAttacher::Data>::Read(j, *out, r);
 }
 Json FieldTraits<Velk::EffectAttacher::DataPtr>::Write(const Velk::EffectAttacher::DataPtr& v, FieldWriter& w) {
-  using namespace engine::record;
   if (!v) return nullptr;
-  const auto& d = *v;
-  return WriteRecord(w, Key("key", d.key), Key("effectId", d.effectId), Key("parent", d.parent),
-                     Key("visible", d.visible), Key("offset", d.offset));
+  return FieldTraits<Velk::EffectAttacher::Data>::Write(*v, w);
 }
 }  // namespace engine
 
