@@ -9,6 +9,7 @@
 #include "EffectWorld.h"
 #include "assets/AssetManager.h"
 #include "engine/scene/SceneData.h"
+#include "engine/scene/SceneManager.h"
 #include "render/EffectAttacher.h"
 #include "render/EffectControl.h"
 
@@ -205,6 +206,31 @@ TEST_F(EffectManagerTest, TemplatesCarryTheTablesAndTheSlots) {
   EXPECT_EQ(eff->layer(), 9);
   EXPECT_EQ(eff->GetComponent<EffectLevelFilter>()->FixedLevel(), Level::Middle);
   EXPECT_FALSE(a->m_Data[1]->obj);
+}
+
+// Hostile records in a template: each bad field is refused with its key and the rest is built.
+TEST_F(EffectManagerTest, BadSlotsAndIntervalsAreRefusedWithTheirKeys) {
+  engine::SceneDocument doc;
+  std::string error;
+  ASSERT_TRUE(engine::ParseSceneDocument(R"({"root": {"name": "Bad", "components": [
+    {"type": "Velk.EffectAttacher", "fields": {"m_Data": [{"key": "weapon", "effectId": "many"}], "m_FreeLoad": false}},
+    {"type": "Velk.EffectAttacher", "fields": {"m_Data": [7]}},
+    {"type": "Velk.EffectManager", "fields": {"m_IntervalWidget": [{"start": 1, "end": [2]}], "m_ResPath": "E{0}"}}]}})",
+                                         "bad.json", doc, error))
+      << error;
+  engine::BuildResult built = engine::BuildObjects(doc, engine::SceneManager::GetActiveScene(), nullptr, false);
+  ASSERT_EQ(built.errors.size(), 3u);
+  const char* expected[] = {
+      "component 'Velk.EffectAttacher': field 'm_Data': element 0: \"effectId\": expected a number, got string",
+      "component 'Velk.EffectAttacher': field 'm_Data': element 0: expected an object, got number",
+      "component 'Velk.EffectManager': field 'm_IntervalWidget': element 0: \"end\": expected a number, got array",
+  };
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_NE(built.errors[i].find(expected[i]), std::string::npos) << built.errors[i];
+  ASSERT_EQ(built.roots.size(), 1u);
+  engine::GameObject* bad = built.roots[0];
+  EXPECT_FALSE(bad->GetComponent<Velk::EffectAttacher>()->m_FreeLoad);
+  EXPECT_EQ(bad->GetComponent<EffectManager>()->m_ResPath, "E{0}");
 }
 
 TEST_F(EffectManagerTest, TheScriptFunctionsWithoutAManagerLogAndDoNothing) {
