@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "audio/VoiceSamples.h"
 #include "core/Tools.h"
 #include "engine/audio/Microphone.h"
 #include "engine/core/Application.h"
@@ -82,7 +83,7 @@ long long RecordData::DecodePackets(const std::vector<uint8_t>& file, std::vecto
     const size_t want = std::min(room, static_cast<size_t>(packet.DataLength));
     shorts.assign(want, 0);
     decoder.Decode(packet.Data.data(), packet.Data.size(), shorts.data(), static_cast<int>(want));
-    for (size_t i = 0; i < want; ++i) out[at + i] = static_cast<float>(shorts[i]) / 32767.0f;
+    for (size_t i = 0; i < want; ++i) out[at + i] = FromSample16(shorts[i]);
     at += want;
   }
   return static_cast<long long>(at);

@@ -87,7 +87,7 @@ void RecordUtilty::ToShortArray(const std::vector<float>& input, std::vector<int
 
 void RecordUtilty::ToFloatArray(const std::vector<int16_t>& input, std::vector<float>& output, int length) {
   if (length <= 0 || input.size() < static_cast<size_t>(length) || output.size() < static_cast<size_t>(length)) return;
-  for (int i = 0; i < length; ++i) output[i] = static_cast<float>(input[i]) / 32767.0f;
+  for (int i = 0; i < length; ++i) output[i] = FromSample16(input[i]);
 }
 
 std::vector<uint8_t> RecordUtilty::SpeexCompress(const std::vector<float>& input, int& length) {

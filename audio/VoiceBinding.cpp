@@ -11,16 +11,10 @@ namespace {
 using engine::AudioSource;
 using engine::LuaByteBuffer;
 
-std::optional<LuaByteBuffer> Bytes(const std::optional<std::vector<uint8_t>>& b) {
-  if (!b) return std::nullopt;
-  return LuaByteBuffer{std::string(b->begin(), b->end())};
-}
-std::vector<uint8_t> FromLua(const LuaByteBuffer& b) { return {b.bytes.begin(), b.bytes.end()}; }
-
-std::optional<LuaByteBuffer> GetClipData(AudioSource* audio) { return Bytes(RecordDataTool::GetClipData(audio)); }
-void SetClipData(AudioSource* audio, LuaByteBuffer data) { RecordDataTool::SetClipData(audio, FromLua(data)); }
-void PlayRecord(AudioSource* audio, LuaByteBuffer data) { RecordDataTool::PlayRecord(audio, FromLua(data)); }
-std::optional<LuaByteBuffer> ReadFile(const std::string& path) { return Bytes(RecordDataTool::ReadFile(path)); }
+std::optional<LuaByteBuffer> GetClipData(AudioSource* audio) { return LuaByteBuffer::Of(RecordDataTool::GetClipData(audio)); }
+void SetClipData(AudioSource* audio, LuaByteBuffer data) { RecordDataTool::SetClipData(audio, data.ToVector()); }
+void PlayRecord(AudioSource* audio, LuaByteBuffer data) { RecordDataTool::PlayRecord(audio, data.ToVector()); }
+std::optional<LuaByteBuffer> ReadFile(const std::string& path) { return LuaByteBuffer::Of(RecordDataTool::ReadFile(path)); }
 
 // (path): true and the data chunk's bytes, or false and nil.
 int StartReadWav(lua_State* L) {
@@ -28,7 +22,7 @@ int StartReadWav(lua_State* L) {
     std::optional<std::vector<uint8_t>> data;
     const bool ok = RecordDataTool::StartReadWav(engine::LuaValue<std::string>::Check(s, 1), data);
     lua_pushboolean(s, ok);
-    engine::LuaValue<std::optional<LuaByteBuffer>>::Push(s, Bytes(data));
+    engine::LuaValue<std::optional<LuaByteBuffer>>::Push(s, LuaByteBuffer::Of(data));
     return 2;
   });
 }

@@ -25,7 +25,7 @@ void AppendSampleBytes(const float* samples, size_t count, std::vector<uint8_t>&
 std::vector<float> SamplesFromBytes(const uint8_t* bytes, size_t size) {
   std::vector<float> out(size / 2);
   for (size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<float>(static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8))) / 32767.0f;
+    out[i] = FromSample16(static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
   return out;
 }
 

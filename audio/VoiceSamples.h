@@ -10,6 +10,8 @@ namespace Kestra {
 
 // sample × 32767, the fraction dropped, clamped to −32768 … 32767.
 int16_t ToSample16(float sample);
+// sample / 32767: the inverse, so that −32768 reads a little below −1.
+inline float FromSample16(int16_t sample) { return static_cast<float>(sample) / 32767.0f; }
 // Appends each sample as two bytes, low byte first.
 void AppendSampleBytes(const float* samples, size_t count, std::vector<uint8_t>& out);
 // Each pair of bytes (low byte first) divided by 32767; an odd last byte is ignored.

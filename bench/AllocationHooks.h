@@ -46,6 +46,14 @@ inline void Free(void* p) {
   std::free(p);
 }
 
+// Runs block, adding the allocations it made to count.
+template <class Block>
+void Counted(long long& count, Block&& block) {
+  const long long before = allocations.load();
+  block();
+  count += allocations.load() - before;
+}
+
 }  // namespace bench_alloc
 
 void* operator new(std::size_t n) { return bench_alloc::AllocateOrThrow(n); }

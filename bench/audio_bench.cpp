@@ -76,15 +76,15 @@ void BM_SpeexVoiceMessages(benchmark::State& state) {
   Kestra::AudioRecorder::SetRecordData(kRate, kChunk);
   long long oursAllocs = 0, baseAllocs = 0, played = 0;
   const auto ours = [&] {
-    const long long before = bench_alloc::allocations.load();
-    for (int m = 0; m < kMessages; ++m) {
-      base = static_cast<long long>(m) * kMessageSamples;
-      Kestra::AudioRecorder::StartRecord();
-      e->RunFrames(static_cast<int>(kMessageSamples / kRate / kFrameStep + 0.5));
-      const std::string path = Kestra::AudioRecorder::StopRecord();
-      played += Kestra::AudioRecorder::PlayRecord(path);
-    }
-    oursAllocs += bench_alloc::allocations.load() - before;
+    bench_alloc::Counted(oursAllocs, [&] {
+      for (int m = 0; m < kMessages; ++m) {
+        base = static_cast<long long>(m) * kMessageSamples;
+        Kestra::AudioRecorder::StartRecord();
+        e->RunFrames(static_cast<int>(kMessageSamples / kRate / kFrameStep + 0.5));
+        const std::string path = Kestra::AudioRecorder::StopRecord();
+        played += Kestra::AudioRecorder::PlayRecord(path);
+      }
+    });
   };
 
   void* enc = speex_encoder_init(&speex_nb_mode);
@@ -98,16 +98,16 @@ void BM_SpeexVoiceMessages(benchmark::State& state) {
   std::vector<char> packet(kChunk);
   std::vector<int16_t> decoded(signal.size());
   const auto libspeex = [&] {
-    const long long before = bench_alloc::allocations.load();
-    for (size_t at = 0; at + kChunk <= pcm.size(); at += kChunk) {
-      speex_bits_reset(&bits);
-      for (int f = 0; f < kChunk; f += 160) speex_encode_int(enc, &pcm[at + size_t(f)], &bits);
-      const int n = speex_bits_write(&bits, packet.data(), kChunk);
-      speex_bits_read_from(&bits, packet.data(), n);
-      for (int f = 0; f < kChunk; f += 160) speex_decode_int(dec, &bits, &decoded[at + size_t(f)]);
-    }
-    benchmark::DoNotOptimize(decoded.data());
-    baseAllocs += bench_alloc::allocations.load() - before;
+    bench_alloc::Counted(baseAllocs, [&] {
+      for (size_t at = 0; at + kChunk <= pcm.size(); at += kChunk) {
+        speex_bits_reset(&bits);
+        for (int f = 0; f < kChunk; f += 160) speex_encode_int(enc, &pcm[at + size_t(f)], &bits);
+        const int n = speex_bits_write(&bits, packet.data(), kChunk);
+        speex_bits_read_from(&bits, packet.data(), n);
+        for (int f = 0; f < kChunk; f += 160) speex_decode_int(dec, &bits, &decoded[at + size_t(f)]);
+      }
+      benchmark::DoNotOptimize(decoded.data());
+    });
   };
   ours();
   libspeex();
@@ -143,20 +143,20 @@ void BM_ReadWav(benchmark::State& state) {
   size_t got = 0;
   long long oursAllocs = 0, baseAllocs = 0;
   const auto ours = [&] {
-    const long long before = bench_alloc::allocations.load();
-    auto data = reader.ReadWAVFile(path.string());
-    got = data ? data->size() : 0;
-    benchmark::DoNotOptimize(data);
-    oursAllocs += bench_alloc::allocations.load() - before;
+    bench_alloc::Counted(oursAllocs, [&] {
+      auto data = reader.ReadWAVFile(path.string());
+      got = data ? data->size() : 0;
+      benchmark::DoNotOptimize(data);
+    });
   };
   const auto bytes = [&] {
-    const long long before = bench_alloc::allocations.load();
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> all(static_cast<size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(all.data()), std::streamsize(all.size()));
-    benchmark::DoNotOptimize(all.data());
-    baseAllocs += bench_alloc::allocations.load() - before;
+    bench_alloc::Counted(baseAllocs, [&] {
+      std::ifstream in(path, std::ios::binary | std::ios::ate);
+      std::vector<uint8_t> all(static_cast<size_t>(in.tellg()));
+      in.seekg(0);
+      in.read(reinterpret_cast<char*>(all.data()), std::streamsize(all.size()));
+      benchmark::DoNotOptimize(all.data());
+    });
   };
   ours();
   bytes();

@@ -5,7 +5,7 @@
 //   the difference.
 // - BM_AudioPlayersPerSource: the manager's pass alone (each player asked whether it plays, then ticked:
 //   follow, fader), against a flat array doing the same reads and writes on the same engine sources.
-// Allocations are counted over our blocks.
+// Allocations are counted over the blocks of both sides.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -65,31 +65,32 @@ struct AudioWorld {
   Kestra::AudioManager* manager = nullptr;
 };
 
-void Report(benchmark::State& state, long long allocs, long long frames, AudioWorld& w) {
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+// Both sides run once per frame counted.
+void Report(benchmark::State& state, long long allocs, long long baseAllocs, long long frames, AudioWorld& w) {
+  const double n = frames ? static_cast<double>(frames) : 1;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
+  state.counters["base_allocs_per_frame"] = static_cast<double>(baseAllocs) / n;
   state.counters["players"] = static_cast<double>(w.manager->ActivePlayerCount());
 }
 
 void BM_AudioFramePerSource(benchmark::State& state) {
   AudioWorld w;
-  long long frames = 0, allocs = 0;
+  long long frames = 0, allocs = 0, baseAllocs = 0;
   kestra_bench::TimePaired(
       state,
       [&] {
         w.manager->set_enabled(true);
         w.MoveTargets();
-        const long long before = bench_alloc::allocations.load();
-        w.e->Step();
-        allocs += bench_alloc::allocations.load() - before;
+        bench_alloc::Counted(allocs, [&] { w.e->Step(); });
         ++frames;
       },
       [&] {
         w.manager->set_enabled(false);
         w.MoveTargets();
-        w.e->Step();
+        bench_alloc::Counted(baseAllocs, [&] { w.e->Step(); });
       },
       kSources);
-  Report(state, allocs, frames, w);
+  Report(state, allocs, baseAllocs, frames, w);
 }
 BENCHMARK(BM_AudioFramePerSource)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
@@ -108,37 +109,37 @@ void BM_AudioPlayersPerSource(benchmark::State& state) {
     auto* pooled = dynamic_cast<Kestra::PooledAudioPlayer*>(w.players[i].get());
     plain.push_back(Plain{pooled->source, pooled->followTarget});
   }
-  long long frames = 0, allocs = 0;
+  long long frames = 0, allocs = 0, baseAllocs = 0;
   long long stopped = 0;
   kestra_bench::TimePaired(
       state,
       [&] {
-        const long long before = bench_alloc::allocations.load();
-        w.manager->Update();
-        allocs += bench_alloc::allocations.load() - before;
+        bench_alloc::Counted(allocs, [&] { w.manager->Update(); });
         ++frames;
       },
       [&] {
-        const float now = engine::Time::realtimeSinceStartup();
-        for (Plain& p : plain) {
-          engine::AudioSource* s = p.source.Get();
-          if (!s || !s->isPlaying()) {
-            ++stopped;
-            continue;
+        bench_alloc::Counted(baseAllocs, [&] {
+          const float now = engine::Time::realtimeSinceStartup();
+          for (Plain& p : plain) {
+            engine::AudioSource* s = p.source.Get();
+            if (!s || !s->isPlaying()) {
+              ++stopped;
+              continue;
+            }
+            if (engine::Transform* t = p.target.Get()) {
+              engine::Transform* st = s->transform();
+              st->set_position(t->position());
+              st->set_rotation(t->rotation());
+              st->set_localScale(t->localScale());
+            }
+            if (p.fadeOutStart > 0 && p.fadeOutTime - (now - p.fadeOutStart) <= 0) s->Stop();
+            if (p.fadeInStart > 0 && p.fadeInTime - (now - p.fadeInStart) <= 0) s->set_volume(p.baseVolume);
           }
-          if (engine::Transform* t = p.target.Get()) {
-            engine::Transform* st = s->transform();
-            st->set_position(t->position());
-            st->set_rotation(t->rotation());
-            st->set_localScale(t->localScale());
-          }
-          if (p.fadeOutStart > 0 && p.fadeOutTime - (now - p.fadeOutStart) <= 0) s->Stop();
-          if (p.fadeInStart > 0 && p.fadeInTime - (now - p.fadeInStart) <= 0) s->set_volume(p.baseVolume);
-        }
+        });
       },
       kSources);
   benchmark::DoNotOptimize(stopped);
-  Report(state, allocs, frames, w);
+  Report(state, allocs, baseAllocs, frames, w);
 }
 BENCHMARK(BM_AudioPlayersPerSource)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 

@@ -48,12 +48,6 @@ namespace {
 using DorvFramework::Tools;
 using engine::LuaByteBuffer;
 
-std::vector<uint8_t> ToBytes(const LuaByteBuffer& b) { return {b.bytes.begin(), b.bytes.end()}; }
-std::optional<LuaByteBuffer> FromBytes(const std::optional<std::vector<uint8_t>>& b) {
-  if (!b) return std::nullopt;
-  return LuaByteBuffer{std::string(b->begin(), b->end())};
-}
-
 // ---- DorvFramework.Tools ----
 
 // A script value as the composite format takes it: nil as nothing, truth values as True and False, a whole
@@ -121,10 +115,10 @@ int FormatString(lua_State* L) {
 
 // ---- FileTool and Velk.FileToolFunction ----
 
-std::optional<LuaByteBuffer> ToolReadFile(std::string path) { return FromBytes(FileTool::ReadFile(path)); }
+std::optional<LuaByteBuffer> ToolReadFile(std::string path) { return LuaByteBuffer::Of(FileTool::ReadFile(path)); }
 bool ToolWriteFile(std::optional<LuaByteBuffer> data, std::string path) {
   if (!data) return FileTool::WriteFile(nullptr, path);
-  std::vector<uint8_t> bytes = ToBytes(*data);
+  std::vector<uint8_t> bytes = data->ToVector();
   return FileTool::WriteFile(&bytes, path);
 }
 void FunctionWriteFile(std::string path, std::optional<LuaByteBuffer> data) { ToolWriteFile(std::move(data), path); }

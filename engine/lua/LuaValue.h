@@ -14,6 +14,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -44,6 +45,13 @@ class LuaArgError : public std::runtime_error {
 // Bytes handed to or from scripts; a Lua string on the Lua side.
 struct LuaByteBuffer {
   std::string bytes;
+
+  // Absent bytes stay absent (nil on the Lua side).
+  static std::optional<LuaByteBuffer> Of(const std::optional<std::vector<uint8_t>>& b) {
+    if (!b) return std::nullopt;
+    return LuaByteBuffer{std::string(b->begin(), b->end())};
+  }
+  std::vector<uint8_t> ToVector() const { return {bytes.begin(), bytes.end()}; }
 };
 
 // The binder's description of one bound native class, one per C++ type for the whole process.

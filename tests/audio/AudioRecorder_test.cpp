@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FileBytes.h"
 #include "audio/AudioRecorder.h"
 #include "engine/audio/Microphone.h"
 #include "support/EngineFixture.h"
@@ -18,16 +19,9 @@ using Kestra::AudioRecorder;
 using Kestra::RecordData;
 using Kestra::RecordUtilty;
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-int32_t I32(const std::vector<uint8_t>& b, size_t at) {
-  return int32_t(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24));
-}
+using kestra_test::ReadAll;
+using kestra_test::WriteAll;
+int32_t I32(const std::vector<uint8_t>& b, size_t at) { return int32_t(kestra_test::U32(b, at)); }
 std::vector<uint8_t> Packet(int32_t length, int32_t dataLength, size_t bytes) {
   RecordUtilty::ViChatPacket p;
   p.Length = length;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FileBytes.h"
 #include "audio/RecordDataTool.h"
 #include "net/ZipTool.h"
 #include "engine/audio/AudioSource.h"
@@ -19,9 +20,7 @@ using engine::AudioSource;
 using engine::Microphone;
 using Kestra::RecordDataTool;
 
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using kestra_test::WriteAll;
 
 class RecordDataToolTest : public kestra_test::EngineTest {
  protected:
@@ -62,7 +61,7 @@ TEST_F(RecordDataToolTest, RecordingSavedAndReadBackGivesTheSameBytes) {
   const std::string path = *dir_ / "voice/deep/rec.bin";
   // A longer file already there: Save replaces it rather than leaving its tail.
   std::filesystem::create_directories(*dir_ / "voice/deep");
-  WriteBytes(path, std::vector<uint8_t>(1 << 20, 0xAB));
+  WriteAll(path, std::vector<uint8_t>(1 << 20, 0xAB));
   ASSERT_TRUE(RecordDataTool::Save(path, source_));
   const auto size = std::filesystem::file_size(path);
   EXPECT_LT(size, 1u << 20);
@@ -152,7 +151,7 @@ TEST_F(RecordDataToolTest, MalformedRecordingFilesAreRefused) {
   for (const Case& c : cases) {
     log_->Clear();
     const std::string path = *dir_ / (std::string(c.name) + ".bin");
-    WriteBytes(path, c.bytes);
+    WriteAll(path, c.bytes);
     EXPECT_FALSE(RecordDataTool::ReadFile(path)) << c.name;
     EXPECT_TRUE(log_->Contains(c.log)) << c.name;
   }
@@ -166,7 +165,7 @@ TEST_F(RecordDataToolTest, MalformedRecordingFilesAreRefused) {
   EXPECT_FALSE(log_->Contains("too short"));
   // Bytes after the named block are not read.
   good.push_back(0xEE);
-  WriteBytes(*dir_ / "good.bin", good);
+  WriteAll(*dir_ / "good.bin", good);
   auto read = RecordDataTool::ReadFile(*dir_ / "good.bin");
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, std::vector<uint8_t>(1000, 7));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "FileBytes.h"
 #include "audio/RecordDataTool.h"
 #include "audio/WavReader.h"
 #include "engine/audio/AudioSource.h"
@@ -15,18 +16,10 @@ namespace {
 using Kestra::RecordDataTool;
 using Kestra::WavReader;
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using kestra_test::ReadAll;
+using kestra_test::U16;
+using kestra_test::U32;
+using kestra_test::WriteAll;
 
 // A chunk: id, little-endian size (as given), then the body.
 void Chunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& body, int64_t size = -1) {
