@@ -72,27 +72,31 @@ void BM_TriggerEventsPerEvent(benchmark::State& state) {
   const engine::AnimatorStateInfo info{};
   const std::string names[6] = {kEvents[0], kEvents[1], kEvents[2], kEvents[3], kEvents[4], kEvents[5]};
 
-  const long long allocBefore = bench_alloc::allocations.load();
-  long long rounds = 0;
+  // Each side's own allocations, not the timing's bookkeeping between blocks.
+  long long rounds = 0, oursAllocs = 0, baseAllocs = 0;
   kestra_bench::TimePaired(
       state,
       [&] {
+        const long long before = bench_alloc::allocations.load();
         for (Kestra::AnimatorEventDispatcher* d : dispatchers)
           for (const std::string& n : names) d->DispatchEvent(n, param, info);
+        oursAllocs += bench_alloc::allocations.load() - before;
         ++rounds;
       },
       [&] {
+        const long long before = bench_alloc::allocations.load();
         for (Plain& p : plain)
           for (const std::string& n : names) {
             auto it = p.handlers.find(n);
             if (it == p.handlers.end()) continue;
             for (auto& h : it->second) h(param);
           }
+        baseAllocs += bench_alloc::allocations.load() - before;
       },
       kActors * 6.0);
-  const long long allocs = bench_alloc::allocations.load() - allocBefore;
-  state.counters["allocs_per_event"] =
-      rounds ? static_cast<double>(allocs) / (static_cast<double>(rounds) * kActors * 6) : 0;
+  const double events = static_cast<double>(rounds) * kActors * 6;
+  state.counters["allocs_per_event"] = rounds ? static_cast<double>(oursAllocs) / events : 0;
+  state.counters["base_allocs_per_event"] = rounds ? static_cast<double>(baseAllocs) / events : 0;
   benchmark::DoNotOptimize(flyerCalls);
   dispatchers.clear();
   e.reset();

@@ -106,36 +106,28 @@ void ActorObjectData::SetMoveAgent(engine::NavMeshAgent* agent) {
   for (auto& t : moves) t.moveAgent = agent;
 }
 
+ActorEffectTrigger* ActorObjectData::FindEffect(int handle) {
+  for (auto& t : effects)
+    if (t.handle() == handle) return &t;
+  return nullptr;
+}
+
 bool ActorObjectData::PlayEffect(int handle, engine::Vector3 position) {
-  for (auto& t : effects) {
-    if (t.handle() == handle) {
-      t.PlayEffect(position);
-      return true;
-    }
-  }
-  return false;
+  ActorEffectTrigger* t = FindEffect(handle);
+  if (t) t->PlayEffect(position);
+  return t != nullptr;
 }
 
 bool ActorObjectData::LaunchFlyer(int handle, engine::Transform* target, std::function<void()> callback) {
-  for (auto& t : effects) {
-    if (t.handle() == handle) {
-      t.LaunchFlyer(target, std::move(callback));
-      return true;
-    }
-  }
-  return false;
+  ActorEffectTrigger* t = FindEffect(handle);
+  if (t) t->LaunchFlyer(target, std::move(callback));
+  return t != nullptr;
 }
 
 HurtEffect ActorObjectData::GetHurtEffect(const std::string& skillAction) const {
   for (const HurtEffect& h : hurtEffects)
     if (h.SkillAction == skillAction) return h;
   return {};
-}
-
-HurtEffect* ActorObjectData::FindHurtEffect(const std::string& skillAction) {
-  for (HurtEffect& h : hurtEffects)
-    if (h.SkillAction == skillAction) return &h;
-  return nullptr;
 }
 
 void ActorObjectData::PreloadHurtEffect(bool ignoreEffectFilter) {
@@ -515,25 +507,9 @@ void ActorObjectFunction::ChangeAction(Actor* actor, int state) {
 
 }  // namespace Velk
 
-bool engine::FieldTraits<Kestra::TimelineEventOverride>::Read(const Json& j, Kestra::TimelineEventOverride& o,
-                                                              FieldReader& r) {
-  using record::Key;
-  return record::ReadRecord(j, r, Key("EventName", o.EventName), Key("EventParam", o.EventParam),
-                            Key("NormalizedTime", o.NormalizedTime));
-}
-engine::Json engine::FieldTraits<Kestra::TimelineEventOverride>::Write(const Kestra::TimelineEventOverride& o,
-                                                                       FieldWriter& w) {
-  using record::Key;
-  return record::WriteRecord(w, Key("EventName", o.EventName), Key("EventParam", o.EventParam),
-                             Key("NormalizedTime", o.NormalizedTime));
-}
-bool engine::FieldTraits<Kestra::HurtEffect>::Read(const Json& j, Kestra::HurtEffect& o, FieldReader& r) {
-  using record::Key;
-  return record::ReadRecord(j, r, Key("SkillAction", o.SkillAction), Key("AssetId", o.AssetId),
-                            Key("EffectId", o.EffectId));
-}
-engine::Json engine::FieldTraits<Kestra::HurtEffect>::Write(const Kestra::HurtEffect& o, FieldWriter& w) {
-  using record::Key;
-  return record::WriteRecord(w, Key("SkillAction", o.SkillAction), Key("AssetId", o.AssetId),
-                             Key("EffectId", o.EffectId));
-}
+namespace engine {
+KESTRA_RECORD_IO(Kestra::TimelineEventOverride, Key("EventName", v.EventName), Key("EventParam", v.EventParam),
+                 Key("NormalizedTime", v.NormalizedTime))
+KESTRA_RECORD_IO(Kestra::HurtEffect, Key("SkillAction", v.SkillAction), Key("AssetId", v.AssetId),
+                 Key("EffectId", v.EffectId))
+}  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "assets/AssetID.h"
 #include "engine/core/Component.h"
+#include "engine/core/RecordFields.h"
 #include "engine/lua/LuaValue.h"
 #include "world/ActorTriggers.h"
 
@@ -72,7 +73,6 @@ class ActorObjectData : public engine::ScriptBehaviour {
   virtual bool LaunchFlyer(int handle, engine::Transform* target, std::function<void()> callback);
   // The first record of that skill action; an empty one (EffectId 0) when none.
   HurtEffect GetHurtEffect(const std::string& skillAction) const;
-  HurtEffect* FindHurtEffect(const std::string& skillAction);
   void PreloadHurtEffect(bool ignoreEffectFilter);
   void RefreshHurtEffectFilter();
   void OnEnableChange(bool enable);
@@ -80,6 +80,9 @@ class ActorObjectData : public engine::ScriptBehaviour {
   // Every trigger, in the order effects, halts, camera shakes, sounds, footsteps, moves.
   template <class F>
   void ForEachTrigger(F&& f);
+
+ private:
+  ActorEffectTrigger* FindEffect(int handle);
 };
 
 class ActorObject : public ActorObjectData {
@@ -180,13 +183,7 @@ class ActorObjectFunction {
 
 }  // namespace Velk
 
-template <>
-struct engine::FieldTraits<Kestra::TimelineEventOverride> {
-  static bool Read(const Json& j, Kestra::TimelineEventOverride& out, FieldReader& r);
-  static Json Write(const Kestra::TimelineEventOverride& v, FieldWriter& w);
-};
-template <>
-struct engine::FieldTraits<Kestra::HurtEffect> {
-  static bool Read(const Json& j, Kestra::HurtEffect& out, FieldReader& r);
-  static Json Write(const Kestra::HurtEffect& v, FieldWriter& w);
-};
+namespace engine {
+KESTRA_RECORD_TRAITS(Kestra::TimelineEventOverride)
+KESTRA_RECORD_TRAITS(Kestra::HurtEffect)
+}  // namespace engine

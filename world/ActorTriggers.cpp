@@ -44,7 +44,7 @@ void SetLayerBelow(engine::Transform* t, int layer) {
 // ---- The base ----
 
 ActorEventTrigger::~ActorEventTrigger() {
-  if (self_) *self_ = nullptr;
+  Disown();
   if (engine::Animator* a = animator_.Get(); a && eventHandle_) AnimatorExtensions::UnlistenEvent(a, listenedName_, eventHandle_);
 }
 
@@ -67,32 +67,30 @@ void ActorEventTrigger::Destroy() {
   animator_.Reset();
 }
 
+std::weak_ptr<ActorEventTrigger*> ActorEventTrigger::Self() {
+  if (!self_) self_ = std::make_shared<ActorEventTrigger*>(this);
+  return self_;
+}
+
 void ActorEventTrigger::Fire(const std::string& param) {
   if (!eventParam.empty() && eventParam != param) return;
   if (delay <= 0) {
     OnEventTriggered();
     return;
   }
-  if (!self_) self_ = std::make_shared<ActorEventTrigger*>(this);
-  std::weak_ptr<ActorEventTrigger*> self = self_;
   const float wait = delay;
   Kestra::Scheduler::RunCoroutine([](std::weak_ptr<ActorEventTrigger*> self, float wait) -> engine::Routine {
     co_await engine::WaitForSeconds{wait};
-    auto p = self.lock();
-    if (p && *p && (*p)->animator_) (*p)->OnEventTriggered();
-  }(self, wait));
+    ActorEventTrigger* t = Live<ActorEventTrigger>(self);
+    if (t && t->animator_) t->OnEventTriggered();
+  }(Self(), wait));
 }
 
 // ---- Effects ----
 
 ActorEffectTrigger::~ActorEffectTrigger() {
-  if (token_) *token_ = nullptr;
+  Disown();
   if (m_EffectManagerListener && S().removeEffectWeightChanged) S().removeEffectWeightChanged(m_EffectManagerListener);
-}
-
-std::weak_ptr<ActorEffectTrigger*> ActorEffectTrigger::Token() {
-  if (!token_) token_ = std::make_shared<ActorEffectTrigger*>(this);
-  return token_;
 }
 
 int ActorEffectTrigger::handle() {
@@ -129,9 +127,8 @@ void ActorEffectTrigger::Init(engine::Animator* animator) {
   if (!first) return;
   RefreshFilter();
   if (S().addEffectWeightChanged) {
-    // The listener may outlive the trigger: it reads the trigger through its token.
-    m_EffectManagerListener = S().addEffectWeightChanged([w = Token()] {
-      if (auto p = w.lock(); p && *p) (*p)->RefreshFilter();
+    m_EffectManagerListener = S().addEffectWeightChanged([w = Self()] {
+      if (auto* self = Live<ActorEffectTrigger>(w)) self->RefreshFilter();
     });
   }
 }
@@ -184,11 +181,11 @@ engine::GameObject* ActorEffectTrigger::GetEffect() {
   effects.emplace_back(obj);
   if (effectType != EffectType::Flyer && S().addEffectFinish) {
     engine::Ref<engine::GameObject> ref(obj);
-    S().addEffectFinish(obj, [w = Token(), ref] {
-      auto p = w.lock();
-      if (!p || !*p) return;
-      (*p)->effects.remove(ref);
-      if (engine::GameObject* go = ref.Get()) (*p)->ReleaseEffect(go);
+    S().addEffectFinish(obj, [w = Self(), ref] {
+      auto* self = Live<ActorEffectTrigger>(w);
+      if (!self) return;
+      self->effects.remove(ref);
+      if (engine::GameObject* go = ref.Get()) self->ReleaseEffect(go);
     });
   }
   if (S().resetEffect) S().resetEffect(obj);
@@ -256,10 +253,9 @@ void ActorEffectTrigger::LaunchFlyer(engine::Transform* target, std::function<vo
     }
     flyer->SetTarget(target);
     engine::Ref<engine::GameObject> ref(obj);
-    const bool started = flyer->BeginFly([w = Token(), ref, callback](ActorFlyer::Event e) {
-      auto p = w.lock();
-      if (!p || !*p) return;
-      ActorEffectTrigger* self = *p;
+    const bool started = flyer->BeginFly([w = Self(), ref, callback](ActorFlyer::Event e) {
+      auto* self = Live<ActorEffectTrigger>(w);
+      if (!self) return;
       if (e == ActorFlyer::Event::Stop) {
         // Released before the arrival's callback, so that the effect is back when the script hears of it.
         bool out = std::find(self->effects.begin(), self->effects.end(), ref) != self->effects.end();
@@ -296,23 +292,17 @@ void ActorEffectTrigger::Reset() {
 // ---- Sounds ----
 
 ActorSoundTrigger::~ActorSoundTrigger() {
-  if (alive_) *alive_ = false;
+  Disown();
   if (m_EffectFlagEve && S().removeEffectSoundListener) S().removeEffectSoundListener(m_EffectFlagEve);
-}
-
-std::weak_ptr<bool> ActorSoundTrigger::Alive() {
-  if (!alive_) alive_ = std::make_shared<bool>(true);
-  return alive_;
 }
 
 void ActorSoundTrigger::Load() {
   if (assetId.IsEmpty()) return;
   Velk::ResourceManager* rm = Velk::ResourceManager::Singleton();
   if (!rm) return;
-  rm->LoadObject(assetId, [this, alive = Alive()](engine::Object* o) {
-    auto a = alive.lock();
-    if (!a || !*a) return;
-    if (o && S().isAudioItem && S().isAudioItem(o)) audioItem = o;
+  rm->LoadObject(assetId, [w = Self()](engine::Object* o) {
+    auto* self = Live<ActorSoundTrigger>(w);
+    if (self && o && S().isAudioItem && S().isAudioItem(o)) self->audioItem = o;
   }, true);
 }
 
@@ -321,9 +311,9 @@ void ActorSoundTrigger::Init(engine::Animator* animator) {
   const bool on = S().effectSoundOn && S().effectSoundOn();
   if (!on) {
     if (!m_EffectFlagEve && S().addEffectSoundListener) {
-      m_EffectFlagEve = S().addEffectSoundListener([this, alive = Alive()](bool flag) {
-        auto a = alive.lock();
-        if (a && *a && flag && !audioItem) Load();
+      m_EffectFlagEve = S().addEffectSoundListener([w = Self()](bool flag) {
+        auto* self = Live<ActorSoundTrigger>(w);
+        if (self && flag && !self->audioItem) self->Load();
       });
     }
   } else if (!audioItem) {

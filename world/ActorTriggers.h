@@ -13,6 +13,7 @@
 
 #include "assets/AssetID.h"
 #include "engine/core/Object.h"
+#include "engine/core/RecordFields.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Serialization.h"
 #include "engine/math/Math.h"
@@ -87,6 +88,19 @@ class ActorEventTrigger {
   engine::Transform* cacheTransform() const { return cacheTransform_.Get(); }
 
  protected:
+  // What the callbacks handed out (delayed firings among them) read the trigger through, as T: they may
+  // outlive it, and then read null. Each trigger (a copy too) has its own.
+  std::weak_ptr<ActorEventTrigger*> Self();
+  template <class T>
+  static T* Live(const std::weak_ptr<ActorEventTrigger*>& self) {
+    auto p = self.lock();
+    return p ? static_cast<T*>(*p) : nullptr;
+  }
+  // First in the destructor of a kind whose callbacks read its own members.
+  void Disown() {
+    if (self_) *self_ = nullptr;
+  }
+
   RunState<engine::Ref<engine::Animator>> animator_;
   RunState<engine::Ref<engine::Transform>> cacheTransform_;
 
@@ -95,7 +109,6 @@ class ActorEventTrigger {
   RunState<AnimatorEventHandle> eventHandle_;
   // The name the handle is registered under: an assignment may change eventName meanwhile.
   RunState<std::string> listenedName_;
-  // Read by delayed firings, so that one outliving the trigger does nothing.
   RunState<std::shared_ptr<ActorEventTrigger*>> self_;
 };
 
@@ -145,8 +158,6 @@ class ActorEffectTrigger : public ActorEventTrigger {
   engine::GameObject* GetEffect();
   void ReleaseEffect(engine::GameObject* obj);
   engine::Transform* ReferenceNode();
-  // What the callbacks handed out read the trigger through; each trigger (a copy too) has its own.
-  std::weak_ptr<ActorEffectTrigger*> Token();
 
   RunState<int, -1> m_Handle;
   RunState<bool> m_FilterEffect;
@@ -156,7 +167,6 @@ class ActorEffectTrigger : public ActorEventTrigger {
   RunState<uint64_t> m_EffectManagerListener;
   RunState<FlyerEvent> m_FlyerEve;
   RunState<std::list<engine::Ref<engine::GameObject>>> effects;
-  RunState<std::shared_ptr<ActorEffectTrigger*>> token_;
 };
 
 class ActorSoundTrigger : public ActorEventTrigger {
@@ -176,11 +186,8 @@ class ActorSoundTrigger : public ActorEventTrigger {
 
  private:
   void Load();
-  // Read by the callbacks handed out, which may outlive the trigger; each trigger (a copy too) has its own.
-  std::weak_ptr<bool> Alive();
   RunState<std::vector<std::shared_ptr<ActorSound>>> playingSounds;
   RunState<uint64_t> m_EffectFlagEve;
-  RunState<std::shared_ptr<bool>> alive_;
 };
 
 class ActorMoveTrigger : public ActorEventTrigger {
@@ -256,16 +263,11 @@ class ActorFootstepTrigger : public ActorEventTrigger {
 
 }  // namespace Kestra
 
-#define KESTRA_TRIGGER_TRAITS(T)                                           \
-  template <>                                                              \
-  struct engine::FieldTraits<T> {                                          \
-    static bool Read(const Json& j, T& out, FieldReader& r);               \
-    static Json Write(const T& v, FieldWriter& w);                         \
-  };
-KESTRA_TRIGGER_TRAITS(Kestra::ActorEffectTrigger)
-KESTRA_TRIGGER_TRAITS(Kestra::ActorSoundTrigger)
-KESTRA_TRIGGER_TRAITS(Kestra::ActorMoveTrigger)
-KESTRA_TRIGGER_TRAITS(Kestra::ActorHaltTrigger)
-KESTRA_TRIGGER_TRAITS(Kestra::ActorCameraShakeTrigger)
-KESTRA_TRIGGER_TRAITS(Kestra::ActorFootstepTrigger)
-#undef KESTRA_TRIGGER_TRAITS
+namespace engine {
+KESTRA_RECORD_TRAITS(Kestra::ActorEffectTrigger)
+KESTRA_RECORD_TRAITS(Kestra::ActorSoundTrigger)
+KESTRA_RECORD_TRAITS(Kestra::ActorMoveTrigger)
+KESTRA_RECORD_TRAITS(Kestra::ActorHaltTrigger)
+KESTRA_RECORD_TRAITS(Kestra::ActorCameraShakeTrigger)
+KESTRA_RECORD_TRAITS(Kestra::ActorFootstepTrigger)
+}  // namespace engine

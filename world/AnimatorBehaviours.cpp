@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/RecordFields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RecordFields.h"
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -91,18 +91,9 @@ using engine::record::Key;
 using engine::record::ReadRecord;
 using engine::record::WriteRecord;
 
-bool FieldTraits<Kestra::AnimatorAction>::Read(const Json& j, Kestra::AnimatorAction& out, FieldReader& r) {
-  return ReadRecord(j, r, Key("eventName", out.eventName), Key("eventParam", out.eventParam));
-}
-Json FieldTraits<Kestra::AnimatorAction>::Write(const Kestra::AnimatorAction& v, FieldWriter& w) {
-  return WriteRecord(w, Key("eventName", v.eventName), Key("eventParam", v.eventParam));
-}
-bool FieldTraits<Kestra::TimelineEvent>::Read(const Json& j, Kestra::TimelineEvent& out, FieldReader& r) {
-  return ReadRecord(j, r, Key("normalizedTime", out.normalizedTime), Key("action", out.action));
-}
-Json FieldTraits<Kestra::TimelineEvent>::Write(const Kestra::TimelineEvent& v, FieldWriter& w) {
-  return WriteRecord(w, Key("normalizedTime", v.normalizedTime), Key("action", v.action));
-}
+KESTRA_RECORD_IO(Kestra::AnimatorAction, Key("eventName", v.eventName), Key("eventParam", v.eventParam))
+KESTRA_RECORD_IO(Kestra::TimelineEvent, Key("normalizedTime", v.normalizedTime), Key("action", v.action))
+KESTRA_RECORD_IO(Kestra::AnimatorRandomIntParam, Key("name", v.name), Key("ranNum", v.ranNum))
 template <class V>
 bool FieldTraits<Kestra::AnimatorParam<V>>::Read(const Json& j, Kestra::AnimatorParam<V>& out, FieldReader& r) {
   return ReadRecord(j, r, Key("name", out.name), Key("data", out.data));
@@ -114,13 +105,6 @@ Json FieldTraits<Kestra::AnimatorParam<V>>::Write(const Kestra::AnimatorParam<V>
 template struct FieldTraits<Kestra::AnimatorParam<bool>>;
 template struct FieldTraits<Kestra::AnimatorParam<float>>;
 template struct FieldTraits<Kestra::AnimatorParam<int>>;
-bool FieldTraits<Kestra::AnimatorRandomIntParam>::Read(const Json& j, Kestra::AnimatorRandomIntParam& out,
-                                                        FieldReader& r) {
-  return ReadRecord(j, r, Key("name", out.name), Key("ranNum", out.ranNum));
-}
-Json FieldTraits<Kestra::AnimatorRandomIntParam>::Write(const Kestra::AnimatorRandomIntParam& v, FieldWriter& w) {
-  return WriteRecord(w, Key("name", v.name), Key("ranNum", v.ranNum));
-}
 
 }  // namespace engine
 

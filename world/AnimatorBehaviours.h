@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Serialization.h"
+#include "engine/core/RecordFields.h"
 #include "world/AnimatorEvents.h"
 
 namespace Kestra {
@@ -139,23 +139,13 @@ class AnimatorSynchronizer : public engine::ScriptBehaviour {
 }  // namespace Kestra
 
 // The records in scene, template and controller files: {"eventName": ..., "eventParam": ...} and so on.
-template <>
-struct engine::FieldTraits<Kestra::AnimatorAction> {
-  static bool Read(const Json& j, Kestra::AnimatorAction& out, FieldReader& r);
-  static Json Write(const Kestra::AnimatorAction& v, FieldWriter& w);
-};
-template <>
-struct engine::FieldTraits<Kestra::TimelineEvent> {
-  static bool Read(const Json& j, Kestra::TimelineEvent& out, FieldReader& r);
-  static Json Write(const Kestra::TimelineEvent& v, FieldWriter& w);
-};
+namespace engine {
+KESTRA_RECORD_TRAITS(Kestra::AnimatorAction)
+KESTRA_RECORD_TRAITS(Kestra::TimelineEvent)
+KESTRA_RECORD_TRAITS(Kestra::AnimatorRandomIntParam)
+}  // namespace engine
 template <class V>
 struct engine::FieldTraits<Kestra::AnimatorParam<V>> {
   static bool Read(const Json& j, Kestra::AnimatorParam<V>& out, FieldReader& r);
   static Json Write(const Kestra::AnimatorParam<V>& v, FieldWriter& w);
-};
-template <>
-struct engine::FieldTraits<Kestra::AnimatorRandomIntParam> {
-  static bool Read(const Json& j, Kestra::AnimatorRandomIntParam& out, FieldReader& r);
-  static Json Write(const Kestra::AnimatorRandomIntParam& v, FieldWriter& w);
 };

@@ -42,17 +42,25 @@ RoleCombine::CombineData* RoleCombine::Find(const std::string& key) {
   return nullptr;
 }
 
-engine::GameObject* RoleCombine::Attach(const std::string& key, engine::GameObject* obj) {
+RoleCombine::CombineData* RoleCombine::SlotWithRoot(const char* op, const std::string& key) {
   CombineData* slot = Find(key);
   if (!slot) {
-    engine::Debug::LogError("RoleCombine::Attach error!attach data not exist!!key=" + key);
-    return obj;
+    engine::Debug::LogError(std::string("RoleCombine::") + op + " error!attach data not exist!!key=" + key);
+  } else if (!Alive(slot->root)) {
+    engine::Debug::LogError(std::string("RoleCombine::") + op + " error!there are no attach root!!key=" + key);
+    return nullptr;
   }
+  return slot;
+}
+
+engine::GameObject* RoleCombine::Put(CombineData& slot, engine::GameObject* obj) {
+  return slot.type == CombeineType::Skinned ? CombineSkinnedMesh(slot.key, obj) : Attach(slot.key, obj);
+}
+
+engine::GameObject* RoleCombine::Attach(const std::string& key, engine::GameObject* obj) {
+  CombineData* slot = SlotWithRoot("Attach", key);
+  if (!slot) return obj;
   engine::GameObject* root = Alive(slot->root);
-  if (!root) {
-    engine::Debug::LogError("RoleCombine::Attach error!there are no attach root!!key=" + key);
-    return obj;
-  }
   engine::GameObject* prev = Alive(slot->combineObj);
   slot->combineObj.Reset();
   if (!obj || !obj->IsAlive()) return prev;
@@ -66,16 +74,9 @@ engine::GameObject* RoleCombine::Attach(const std::string& key, engine::GameObje
 }
 
 engine::GameObject* RoleCombine::CombineSkinnedMesh(const std::string& key, engine::GameObject* obj) {
-  CombineData* slot = Find(key);
-  if (!slot) {
-    engine::Debug::LogError("RoleCombine::CombineSkinnedMesh error!attach data not exist!!key=" + key);
-    return obj;
-  }
+  CombineData* slot = SlotWithRoot("CombineSkinnedMesh", key);
+  if (!slot) return obj;
   engine::GameObject* root = Alive(slot->root);
-  if (!root) {
-    engine::Debug::LogError("RoleCombine::CombineSkinnedMesh error!there are no attach root!!key=" + key);
-    return obj;
-  }
   if (obj && !obj->IsAlive()) obj = nullptr;
   engine::SkinnedMeshRenderer* smr = nullptr;
   if (obj) {
@@ -140,12 +141,7 @@ void RoleCombine::Transfer(RoleCombine* source) {
 
 void RoleCombine::Clear() {
   for (CombineData& d : combineObjs) {
-    if (!Alive(d.combineObj)) continue;
-    if (d.type == CombeineType::Skinned) {
-      CombineSkinnedMesh(d.key, nullptr);
-    } else {
-      Attach(d.key, nullptr);
-    }
+    if (Alive(d.combineObj)) Put(d, nullptr);
   }
 }
 
@@ -161,11 +157,7 @@ void RoleCombine::OnEnable() {
     // A part bound before gets its own bones back first, so they stay its backup.
     Unbind(d);
     d.combineObj.Reset();
-    if (d.type == CombeineType::Skinned) {
-      CombineSkinnedMesh(d.key, part);
-    } else {
-      Attach(d.key, part);
-    }
+    Put(d, part);
   }
 }
 
@@ -211,13 +203,7 @@ engine::GameObject* RoleCreateHolderFunction::GetSceneObject(const std::string& 
 
 }  // namespace DorvFramework
 
-bool engine::FieldTraits<RoleCombine::CombineData>::Read(const Json& j, RoleCombine::CombineData& out, FieldReader& r) {
-  using record::Key;
-  return record::ReadRecord(j, r, Key("key", out.key), Key("root", out.root), Key("root2", out.root2),
-                            Key("type", out.type), Key("combineObj", out.combineObj));
-}
-engine::Json engine::FieldTraits<RoleCombine::CombineData>::Write(const RoleCombine::CombineData& v, FieldWriter& w) {
-  using record::Key;
-  return record::WriteRecord(w, Key("key", v.key), Key("root", v.root), Key("root2", v.root2), Key("type", v.type),
-                             Key("combineObj", v.combineObj));
-}
+namespace engine {
+KESTRA_RECORD_IO(RoleCombine::CombineData, Key("key", v.key), Key("root", v.root), Key("root2", v.root2),
+                 Key("type", v.type), Key("combineObj", v.combineObj))
+}  // namespace engine

@@ -7,7 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/core/Serialization.h"
+#include "engine/core/RecordFields.h"
 
 namespace engine {
 class GameObject;
@@ -46,6 +46,12 @@ class RoleCombine : public engine::ScriptBehaviour {
   CombineData* Find(const std::string& key);
 
   void OnEnable() override;
+
+ private:
+  // The slot of that key with a live root; none (logged as op's error) otherwise.
+  CombineData* SlotWithRoot(const char* op, const std::string& key);
+  // Puts obj in the slot (none empties it) the way its kind does.
+  engine::GameObject* Put(CombineData& slot, engine::GameObject* obj);
 };
 
 namespace Velk {
@@ -80,8 +86,6 @@ class RoleCreateHolderFunction {
 }  // namespace DorvFramework
 
 // A slot in object templates: {"key", "root", "root2", "type", "combineObj"}.
-template <>
-struct engine::FieldTraits<RoleCombine::CombineData> {
-  static bool Read(const Json& j, RoleCombine::CombineData& out, FieldReader& r);
-  static Json Write(const RoleCombine::CombineData& v, FieldWriter& w);
-};
+namespace engine {
+KESTRA_RECORD_TRAITS(RoleCombine::CombineData)
+}  // namespace engine

@@ -128,6 +128,23 @@ void AbstractSceneGrid::Locate(int r, int c, size_t& chunk, size_t& base) const 
   base = static_cast<size_t>(((r - ChunkRows * i) * w + (c - ChunkColumns * j)) * 4);
 }
 
+std::pair<engine::GameObject*, engine::Mesh*> AbstractSceneGrid::AddChunkObject(engine::Transform* root,
+                                                                                const std::string& name,
+                                                                                const char* shader) {
+  engine::GameObject* obj = engine::GameObject::Create(name);
+  obj->set_tag("EditorOnly");
+  obj->transform()->SetParent(root, false);
+  obj->transform()->set_localPosition({0, 0, 0});
+  auto mesh = std::make_unique<engine::Mesh>();
+  mesh->set_name(name);
+  auto material = std::make_unique<engine::Material>(engine::Shader::Find(shader));
+  obj->AddComponent<engine::MeshRenderer>()->set_sharedMaterial(material.get());
+  engine::Mesh* m = mesh.get();
+  ownedMeshes_.push_back(std::move(mesh));
+  ownedMaterials_.push_back(std::move(material));
+  return {obj, m};
+}
+
 void AbstractSceneGrid::UpdateMesh() {
   if (!gridRoot || !gridRoot->IsAlive()) return;
   engine::Transform* root = gridRoot->transform();
@@ -162,40 +179,20 @@ void AbstractSceneGrid::UpdateMesh() {
       cellColors_[k].assign(verts.size(), kGrey);
       const std::string suffix = std::to_string(i) + "-" + std::to_string(j);
 
-      auto* cellObj = engine::GameObject::Create("GridCell: " + suffix);
-      cellObj->set_tag("EditorOnly");
-      cellObj->transform()->SetParent(root, false);
-      cellObj->transform()->set_localPosition({0, 0, 0});
-      auto mesh = std::make_unique<engine::Mesh>();
-      mesh->set_name("GridCell: " + suffix);
+      auto [cellObj, mesh] = AddChunkObject(root, "GridCell: " + suffix, "Kestra/Editor/GridCell");
       mesh->set_vertices(verts);
       mesh->set_triangles(triangles);
       mesh->set_colors32(cellColors_[k]);
       mesh->RecalculateBounds();
-      auto* renderer = cellObj->AddComponent<engine::MeshRenderer>();
       cellObj->AddComponent<engine::MeshCollider>()->SetTriangles(verts, triangles);
-      cellObj->AddComponent<engine::MeshFilter>()->set_mesh(mesh.get());
-      auto material = std::make_unique<engine::Material>(engine::Shader::Find("Kestra/Editor/GridCell"));
-      renderer->set_sharedMaterial(material.get());
-      cellMeshes_[k] = mesh.get();
-      ownedMeshes_.push_back(std::move(mesh));
-      ownedMaterials_.push_back(std::move(material));
+      cellObj->AddComponent<engine::MeshFilter>()->set_mesh(mesh);
+      cellMeshes_[k] = mesh;
 
-      auto* outlineObj = engine::GameObject::Create("GridOutline: " + suffix);
-      outlineObj->set_tag("EditorOnly");
-      outlineObj->transform()->SetParent(root, false);
-      outlineObj->transform()->set_localPosition({0, 0, 0});
-      auto outline = std::make_unique<engine::Mesh>();
-      outline->set_name("GridOutline: " + suffix);
+      auto [outlineObj, outline] = AddChunkObject(root, "GridOutline: " + suffix, "Kestra/Editor/GridOutline");
       outline->set_vertices(verts);
       outline->SetIndices(lines, engine::MeshTopology::Lines);
-      auto* outlineRenderer = outlineObj->AddComponent<engine::MeshRenderer>();
-      outlineObj->AddComponent<engine::MeshFilter>()->set_mesh(outline.get());
-      auto outlineMaterial = std::make_unique<engine::Material>(engine::Shader::Find("Kestra/Editor/GridOutline"));
-      outlineRenderer->set_sharedMaterial(outlineMaterial.get());
-      outlineMeshes_[k] = outline.get();
-      ownedMeshes_.push_back(std::move(outline));
-      ownedMaterials_.push_back(std::move(outlineMaterial));
+      outlineObj->AddComponent<engine::MeshFilter>()->set_mesh(outline);
+      outlineMeshes_[k] = outline;
     }
   }
 }

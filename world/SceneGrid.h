@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -86,6 +88,10 @@ class AbstractSceneGrid : public engine::ScriptBehaviour {
   engine::Vector3 Corner(const AbstractSceneCell& cell, int r, int c, int which) const;
   engine::Vector3 AssertedCorner(int r, int c, int which);
   float Ground(float x, float z) const;
+  // A drawing object of a chunk under root, for the tools only, with a renderer of that shader; the grid
+  // owns its mesh (named like it, for the caller to fill and give a filter) and its material.
+  std::pair<engine::GameObject*, engine::Mesh*> AddChunkObject(engine::Transform* root, const std::string& name,
+                                                              const char* shader);
 
   std::vector<engine::Mesh*> cellMeshes_, outlineMeshes_;
   std::vector<std::vector<engine::Vector3>> cellVertices_, outlineVertices_;

@@ -102,27 +102,18 @@ bool Animation::Play(const std::string& name) {
   AnimationState* target = GetState(name);
   if (!target) return false;
   for (auto& s : states_)
-    if (s.get() != target && s->enabled) {
-      s->enabled = false;
-      s->time = 0;
-    }
+    if (s.get() != target && s->enabled) s->Rewind();
   target->enabled = true;
   return true;
 }
 
 void Animation::Stop() {
   SyncStates();
-  for (auto& s : states_) {
-    s->enabled = false;
-    s->time = 0;
-  }
+  for (auto& s : states_) s->Rewind();
 }
 
 void Animation::Stop(const std::string& name) {
-  if (AnimationState* s = GetState(name)) {
-    s->enabled = false;
-    s->time = 0;
-  }
+  if (AnimationState* s = GetState(name)) s->Rewind();
 }
 
 bool Animation::isPlaying() {
@@ -141,10 +132,7 @@ void Animation::Step(float deltaTime) {
     const AnimationClip* c = s->clip_.Get();
     if (!s->enabled || !c) continue;
     s->time += deltaTime * s->speed;
-    if (!c->isLooping && (s->time >= c->playLength() || s->time < 0)) {
-      s->enabled = false;
-      s->time = 0;
-    }
+    if (!c->isLooping && (s->time >= c->playLength() || s->time < 0)) s->Rewind();
   }
 }
 

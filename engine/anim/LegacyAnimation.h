@@ -28,6 +28,11 @@ class AnimationState {
 
  private:
   friend class Animation;
+  // Stopped, back at the start.
+  void Rewind() {
+    enabled = false;
+    time = 0;
+  }
   std::string name_;
   Ref<AnimationClip> clip_;
   bool added_ = false;  // by AddClip, not from the component's clip lists
