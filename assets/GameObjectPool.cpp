@@ -487,7 +487,6 @@ Kestra::AssetID FromPath(const std::string& path) { return ResourceManager::path
 Kestra::AssetID FromNames(const std::string& bundleName, const std::string& assetName) {
   return Kestra::AssetID(bundleName, assetName);
 }
-engine::Transform* TransformOf(engine::GameObject* obj) { return obj && obj->IsAlive() ? obj->transform() : nullptr; }
 }  // namespace
 
 void GameObjectPoolFunction::LoadResident() {
@@ -564,12 +563,12 @@ engine::GameObject* GameObjectPoolFunction::GetByAssetBundleNameWithParent(const
 engine::GameObject* GameObjectPoolFunction::GetByAssetIdWithParent(const Kestra::AssetID& assId,
                                                                    engine::GameObject* parentHandle) {
   GameObjectPool* pool = GameObjectPool::Singleton();
-  return pool ? pool->Get(assId, TransformOf(parentHandle)) : nullptr;
+  return pool ? pool->Get(assId, engine::LiveTransformOf(parentHandle)) : nullptr;
 }
 engine::GameObject* GameObjectPoolFunction::GetByGameObjectWithParent(engine::GameObject* obj,
                                                                       engine::GameObject* parentHandle) {
   GameObjectPool* pool = GameObjectPool::Singleton();
-  return pool && obj ? pool->Get(obj, TransformOf(parentHandle)) : nullptr;
+  return pool && obj ? pool->Get(obj, engine::LiveTransformOf(parentHandle)) : nullptr;
 }
 void GameObjectPoolFunction::Release(engine::GameObject* obj) {
   if (GameObjectPool* pool = GameObjectPool::Singleton(); pool && obj) pool->Release(obj);

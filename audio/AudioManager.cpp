@@ -147,10 +147,6 @@ void AudioManager::OnDestroy() {
 
 // ---- AudioManagerFunction ----
 
-namespace {
-engine::Transform* TransformOf(engine::GameObject* obj) { return obj ? obj->transform() : nullptr; }
-}  // namespace
-
 void AudioManagerFunction::SetBgFlag(int flag) {
   if (AudioManager* m = AudioManager::Singleton()) m->SetBgFlag(flag != 0);
 }
@@ -196,12 +192,12 @@ void AudioManagerFunction::PlayTransEffectByAudioItem(Kestra::AudioItem* item, e
 }
 std::shared_ptr<AudioPlayer> AudioManagerFunction::PlayTransEffectByAudioItemWithPlayer(Kestra::AudioItem* item,
                                                                                         engine::GameObject* posObj) {
-  engine::Transform* trans = TransformOf(posObj);  // taken before the switch is looked at
+  engine::Transform* trans = engine::TransformOf(posObj);  // taken before the switch is looked at
   AudioManager* m = AudioManager::Singleton();
   return m ? m->PlayEffect(item, trans) : nullptr;
 }
 void AudioManagerFunction::PlayTransEffectByAssetId(const Kestra::AssetID& assetID, engine::GameObject* posObj) {
-  engine::Transform* trans = TransformOf(posObj);
+  engine::Transform* trans = engine::TransformOf(posObj);
   if (AudioManager* m = AudioManager::Singleton()) m->PlayEffect(assetID, trans);
 }
 

@@ -348,8 +348,8 @@ void CameraManager::SetCameraMode(const std::string& type) {
 }
 
 void CameraManager::SetCameraFollow(engine::GameObject* followObj, engine::GameObject* lookAtObj) {
-  follow = engine::Ref<engine::Transform>(followObj ? followObj->transform() : nullptr);
-  lookAt = engine::Ref<engine::Transform>(lookAtObj ? lookAtObj->transform() : nullptr);
+  follow = engine::Ref<engine::Transform>(engine::TransformOf(followObj));
+  lookAt = engine::Ref<engine::Transform>(engine::TransformOf(lookAtObj));
   if (engine::VirtualCameraBase* active = cameraBrain_ ? cameraBrain_->ActiveVirtualCamera() : nullptr) {
     active->m_Follow = follow;
     active->m_LookAt = lookAt;

@@ -13,8 +13,6 @@
 
 namespace {
 
-engine::Transform* TransformOf(engine::GameObject* go) { return go ? go->transform() : nullptr; }
-
 // Whether two references hold the same function.
 bool SameFunction(const engine::LuaFunctionRef& a, const engine::LuaFunctionRef& b) {
   lua_State* L = a.state();
@@ -91,7 +89,7 @@ struct CameraManagerToLua {
 struct CameraMoveFunction {
   static void ChangeFieldOfView(CameraMove* c, engine::GameObject* camera, int f1, int f2, int lerp, engine::Vector3 to,
                                 engine::Vector3 offset) {
-    if (c) c->ChangeFieldOfView(TransformOf(camera), static_cast<float>(f1), static_cast<float>(f2), lerp != 0, to, offset);
+    if (c) c->ChangeFieldOfView(engine::TransformOf(camera), static_cast<float>(f1), static_cast<float>(f2), lerp != 0, to, offset);
   }
   static void StartChange(CameraMove* c) {
     if (c) c->StartChange();
@@ -103,7 +101,7 @@ struct CameraMoveFunction {
 
 struct CurverMoveFunction {
   static void SetPos(CurverMove* c, engine::GameObject* target, engine::LuaFunctionRef fn) {
-    if (c) c->SetPos(TransformOf(target), std::move(fn));
+    if (c) c->SetPos(engine::TransformOf(target), std::move(fn));
   }
   static void SetTime(CurverMove* c, float seconds) {
     if (c) c->set_time(seconds);

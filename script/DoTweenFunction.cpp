@@ -12,11 +12,6 @@ namespace {
 using engine::tween::Tween;
 using engine::tween::Tweens;
 
-engine::Transform* TransformOf(engine::GameObject* obj) {
-  if (!obj || !obj->IsAlive()) return nullptr;
-  return obj->transform();
-}
-
 // The callbacks go on only when the script gave a function; the tween holds them until it ends.
 Tween& Callbacks(Tween& tw, const engine::LuaFunctionRef& onPlay, const engine::LuaFunctionRef& onComplete) {
   if (onPlay) tw.OnPlay([onPlay] { onPlay.Call(); });
@@ -32,7 +27,7 @@ Tween& Eased(Tween& tw, int easetype, float overshoot) {
 
 void DoTweenFunction::DoMove(engine::GameObject* obj, engine::Vector3 from, engine::Vector3 to, float time, Fn func1,
                              Fn func2, int easetype, float overshoot) {
-  engine::Transform* t = TransformOf(obj);
+  engine::Transform* t = engine::LiveTransformOf(obj);
   if (!t) return;
   t->set_position(from);
   Callbacks(Eased(Tweens::Move(t, to, time), easetype, overshoot), func1, func2);
@@ -40,7 +35,7 @@ void DoTweenFunction::DoMove(engine::GameObject* obj, engine::Vector3 from, engi
 
 void DoTweenFunction::DoLocalMove(engine::GameObject* obj, engine::Vector3 from, engine::Vector3 to, float time,
                                   Fn func1, Fn func2, int easetype, float overshoot) {
-  engine::Transform* t = TransformOf(obj);
+  engine::Transform* t = engine::LiveTransformOf(obj);
   if (!t) return;
   t->set_localPosition(from);
   Callbacks(Eased(Tweens::LocalMove(t, to, time), easetype, overshoot), func1, func2);
@@ -48,21 +43,21 @@ void DoTweenFunction::DoLocalMove(engine::GameObject* obj, engine::Vector3 from,
 
 void DoTweenFunction::DoLocalMoveX(engine::GameObject* obj, float endValue, float time, Fn func1, Fn func2,
                                    int easetype, float overshoot) {
-  engine::Transform* t = TransformOf(obj);
+  engine::Transform* t = engine::LiveTransformOf(obj);
   if (!t) return;
   Callbacks(Eased(Tweens::LocalMoveX(t, endValue, time), easetype, overshoot), func1, func2);
 }
 
 void DoTweenFunction::DoLocalMoveY(engine::GameObject* obj, float endValue, float time, Fn func1, Fn func2,
                                    int easetype, float overshoot) {
-  engine::Transform* t = TransformOf(obj);
+  engine::Transform* t = engine::LiveTransformOf(obj);
   if (!t) return;
   Callbacks(Eased(Tweens::LocalMoveY(t, endValue, time), easetype, overshoot), func1, func2);
 }
 
 void DoTweenFunction::DoScale(engine::GameObject* obj, engine::Vector3 from, engine::Vector3 to, float time, Fn func1,
                               Fn func2, int easetype, float overshoot) {
-  engine::Transform* t = TransformOf(obj);
+  engine::Transform* t = engine::LiveTransformOf(obj);
   if (!t) return;
   t->set_localScale(from);
   Callbacks(Eased(Tweens::Scale(t, to, time), easetype, overshoot), func1, func2);
@@ -70,7 +65,7 @@ void DoTweenFunction::DoScale(engine::GameObject* obj, engine::Vector3 from, eng
 
 void DoTweenFunction::DoRotate(engine::GameObject* obj, engine::Vector3 from, engine::Vector3 to, float time,
                                Fn func1, Fn func2, int rotateMode, float) {
-  engine::Transform* t = TransformOf(obj);
+  engine::Transform* t = engine::LiveTransformOf(obj);
   if (!t) return;
   t->set_localEulerAngles(from);
   Callbacks(Tweens::LocalRotate(t, to, time, GetRotateMode(rotateMode)), func1, func2);
@@ -78,7 +73,7 @@ void DoTweenFunction::DoRotate(engine::GameObject* obj, engine::Vector3 from, en
 
 void DoTweenFunction::DoLocalMovePath(engine::GameObject* obj, engine::Vector3 pos1, engine::Vector3 pos2,
                                       engine::Vector3 pos3, float time, Fn func1, Fn func2, int pathType, float) {
-  engine::Transform* t = TransformOf(obj);
+  engine::Transform* t = engine::LiveTransformOf(obj);
   if (!t) return;
   t->set_localPosition(pos1);
   Callbacks(Tweens::LocalPath(t, {pos1, pos2, pos3}, time, GetPathType(pathType), 10), func1, func2);

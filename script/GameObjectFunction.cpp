@@ -232,7 +232,7 @@ GameObject* GameObjectFunction::Find(GameObject* obj, const std::string& path) {
 
 void GameObjectFunction::SetParent(GameObject* obj, GameObject* parent) {
   if (!Alive(obj)) return;
-  obj->transform()->SetParent(Alive(parent) ? parent->transform() : nullptr, true);
+  obj->transform()->SetParent(engine::LiveTransformOf(parent), true);
 }
 
 void GameObjectFunction::SetBrother(GameObject* obj, GameObject* brother) {

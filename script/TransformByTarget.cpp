@@ -67,7 +67,7 @@ float TransformByTargetFunction::GetSyncPositionPrecision(TransformByTarget* t) 
   return t ? t->SyncPositionPrecision() : 0;
 }
 void TransformByTargetFunction::SetTarget(TransformByTarget* t, engine::GameObject* obj) {
-  if (t) t->SetTarget(obj ? obj->transform() : nullptr);
+  if (t) t->SetTarget(engine::TransformOf(obj));
 }
 void TransformByTargetFunction::SetPositionOffset(TransformByTarget* t, engine::Vector3 v) {
   if (t) t->SetPositionOffset(v);

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/JsonText.h"
 #include "engine/core/Serialization.h"
 
 namespace engine {
@@ -338,30 +337,23 @@ std::unique_ptr<RuntimeAnimatorController> ReadAnimatorController(DataAssetBuild
   });
 }
 
-std::unique_ptr<Object> ParseAnimationAsset(AssetKind kind, std::string_view text, FieldReader& reader,
-                                            std::string& error) {
-  Json j;
-  JsonTextError parseError;
-  if (!ParseJsonText(text, j, &parseError)) {
-    error = "does not parse: " + parseError.Text();
-    return nullptr;
-  }
-  DataAssetBuild b{j, reader};
-  std::unique_ptr<Object> out;
-  if (kind == AssetKind::AnimationClip)
-    out = ReadAnimationClip(b);
-  else if (kind == AssetKind::AnimatorController)
-    out = ReadAnimatorController(b);
-  else
-    b.error = "not an animation asset kind";
-  if (!out) error = b.error;
-  return out;
-}
-
 namespace {
 std::unique_ptr<Object> BuildClip(DataAssetBuild& b) { return ReadAnimationClip(b); }
 std::unique_ptr<Object> BuildController(DataAssetBuild& b) { return ReadAnimatorController(b); }
+std::unique_ptr<Object> NotAnimation(DataAssetBuild& b) {
+  b.error = "not an animation asset kind";
+  return nullptr;
+}
 }  // namespace
+
+std::unique_ptr<Object> ParseAnimationAsset(AssetKind kind, std::string_view text, FieldReader& reader,
+                                            std::string& error) {
+  return BuildDataAssetFromText(text,
+                                kind == AssetKind::AnimationClip        ? &BuildClip
+                                : kind == AssetKind::AnimatorController ? &BuildController
+                                                                        : &NotAnimation,
+                                reader, error);
+}
 
 // The asset types; bundles build them through the builders registered here.
 KESTRA_REGISTER_TYPE(AnimationClip, "AnimationClip", "") {

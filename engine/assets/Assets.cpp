@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Serialization.h"
 
 namespace engine {
@@ -205,6 +206,20 @@ void RegisterDataAssetBuilder(AssetKind kind, DataAssetBuilder builder, std::str
 DataAssetBuilder FindDataAssetBuilder(AssetKind kind) {
   auto it = DataAssetKinds().find(kind);
   return it == DataAssetKinds().end() ? nullptr : it->second.builder;
+}
+
+std::unique_ptr<Object> BuildDataAssetFromText(std::string_view text, DataAssetBuilder builder, FieldReader& reader,
+                                               std::string& error) {
+  Json j;
+  JsonTextError parseError;
+  if (!ParseJsonText(text, j, &parseError)) {
+    error = "does not parse: " + parseError.Text();
+    return nullptr;
+  }
+  DataAssetBuild b{j, reader};
+  std::unique_ptr<Object> made = builder(b);
+  if (!made) error = b.error;
+  return made;
 }
 
 void RegisterBinaryAssetLoader(AssetKind kind, BinaryAssetLoader loader, std::string typeName) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -105,6 +106,10 @@ void RegisterBinaryAssetLoader(AssetKind kind, BinaryAssetLoader loader, std::st
 BinaryAssetLoader FindBinaryAssetLoader(AssetKind kind);
 // The builder of a kind and its type name; null when no module registered one.
 DataAssetBuilder FindDataAssetBuilder(AssetKind kind);
+// Builds an asset from its document's text (through ParseJsonText) with builder: null with the reason in
+// error, "does not parse: ..." or the builder's own.
+std::unique_ptr<Object> BuildDataAssetFromText(std::string_view text, DataAssetBuilder builder, FieldReader& reader,
+                                               std::string& error);
 const std::string* DataAssetTypeName(AssetKind kind);
 
 // The most bundles a manifest may list (docs/bundle-format.md); the bundle builder refuses more.

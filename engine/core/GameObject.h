@@ -125,6 +125,10 @@ class GameObject final : public Object {
   bool destroying_ = false;
 };
 
+// The transform of an object that may be null (null then); LiveTransformOf is null for a destroyed one too.
+inline Transform* TransformOf(const GameObject* go) { return go ? go->transform() : nullptr; }
+inline Transform* LiveTransformOf(const GameObject* go) { return go && go->IsAlive() ? go->transform() : nullptr; }
+
 template <class T>
 T* Component::GetComponent() const {
   return gameObject_->GetComponent<T>();

@@ -203,9 +203,8 @@ Tween& Tweens::New(Tween::Kind kind, Transform* t, float duration) {
     tw = std::move(lib.pooled.back());
     lib.pooled.pop_back();
   } else {
-    tw = std::make_unique<Tween>();
+    tw = std::make_unique<Tween>();  // a pooled one was reset when it went back
   }
-  tw->Reset();
   tw->id_ = lib.nextId++;
   tw->kind_ = kind;
   tw->duration_ = std::max(0.0f, duration);

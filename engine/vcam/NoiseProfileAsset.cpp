@@ -4,7 +4,6 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/BundleFile.h"
-#include "engine/core/JsonText.h"
 
 namespace engine {
 namespace {
@@ -72,19 +71,8 @@ std::unique_ptr<Object> BuildNoise(DataAssetBuild& b) {
 }  // namespace
 
 std::unique_ptr<NoiseProfile> ParseNoiseProfile(std::string_view text, std::string& error) {
-  Json j;
-  JsonTextError parseError;
-  if (!ParseJsonText(text, j, &parseError)) {
-    error = "does not parse: " + parseError.Text();
-    return nullptr;
-  }
   FieldReader reader;
-  DataAssetBuild b{j, reader};
-  std::unique_ptr<Object> made = BuildNoise(b);
-  if (!made) {
-    error = b.error;
-    return nullptr;
-  }
+  std::unique_ptr<Object> made = BuildDataAssetFromText(text, &BuildNoise, reader, error);
   return std::unique_ptr<NoiseProfile>(static_cast<NoiseProfile*>(made.release()));
 }
 
