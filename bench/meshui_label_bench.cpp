@@ -132,7 +132,7 @@ void BM_OneLabelChangesWhileTheCameraMoves(benchmark::State& state) {
     local[changed].Clear();
     world[changed].Clear();
     float width = 0;
-    Pellux::MeshUILabelLayout::Fill(style, text, chars, local[changed], &world[changed].uvs, &world[changed].colors,
+    Pellux::MeshUILabelLayout::Fill(style, chars, local[changed], &world[changed].uvs, &world[changed].colors,
                                     width);
     for (int i = 0; i < kLabels; ++i) {
       const int n = local[i].size();

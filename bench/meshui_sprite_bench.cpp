@@ -3,7 +3,7 @@
 // re-places them in world space, and the draw call gathers them all and hands them to its mesh. Against a
 // plain loop that computes the same sprite geometry straight into preallocated arrays, places the
 // positions and writes the colours, timed in alternating blocks of the same run. Allocations are counted
-// over the rebuilds after the first one, and over whole frames once the scene is steady.
+// over the rebuilds after the first one (the baseline's too), and over whole frames once the scene is steady.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -152,6 +152,11 @@ void BM_SpriteDrawCallFullRebuild(benchmark::State& state) {
   constexpr int kCounted = 100;
   for (int i = 0; i < kCounted; ++i) ours();
   state.counters["allocs_per_rebuild"] = static_cast<double>(bench_alloc::allocations.load() - before) / kCounted;
+  base();
+  const long long baseBefore = bench_alloc::allocations.load();
+  for (int i = 0; i < kCounted; ++i) base();
+  state.counters["base_allocs_per_rebuild"] =
+      static_cast<double>(bench_alloc::allocations.load() - baseBefore) / kCounted;
 
   kestra_bench::TimePaired(state, ours, base, vertices);
   base();

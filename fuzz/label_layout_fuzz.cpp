@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Pellux::BetterList<engine::Vector2> uvs;
   Pellux::BetterList<engine::Color> cols;
   float width = -7, widthOnly = -7;
-  const bool laidOut = Layout::Fill(style, utf8, chars, verts, &uvs, &cols, width);
-  Layout::Fill(style, utf8, chars, only, nullptr, nullptr, widthOnly);
+  const bool laidOut = Layout::Fill(style, chars, verts, &uvs, &cols, width);
+  Layout::Fill(style, chars, only, nullptr, nullptr, widthOnly);
   if (!laidOut) {
     if (!verts.empty() || width != -7) std::abort();
     return 0;

@@ -197,6 +197,11 @@ void Font::SetUvs(Glyph& g) const {
 }
 
 void Font::RequestCharactersInTexture(const std::string& characters, int size, FontStyle style) {
+  DecodeText(characters, requestChars_);
+  RequestCharactersInTexture(std::u32string_view(requestChars_), size, style);
+}
+
+void Font::RequestCharactersInTexture(std::u32string_view characters, int size, FontStyle style) {
   if (!dynamic || !face_) return;
   const int s = SizeOf(size);
   if (s > kMaxGlyphSize) {
@@ -205,8 +210,7 @@ void Font::RequestCharactersInTexture(const std::string& characters, int size, F
   }
   std::vector<Key> added;
   bool full = false;
-  DecodeText(characters, requestChars_);
-  for (char32_t ch : requestChars_) {
+  for (char32_t ch : characters) {
     Key key{s, static_cast<int>(style), ch};
     if (glyphs_.count(key) || missing_.count(key)) continue;
     Glyph g;

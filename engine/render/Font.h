@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -51,6 +52,8 @@ class Font final : public Object {
 
   // Puts the characters (UTF-8) into the character texture. Characters the face lacks are left out.
   void RequestCharactersInTexture(const std::string& characters, int size = 0, FontStyle style = FontStyle::Normal);
+  // The same for characters already decoded (DecodeText), for callers that hold them anyway.
+  void RequestCharactersInTexture(std::u32string_view characters, int size = 0, FontStyle style = FontStyle::Normal);
   // The glyph of a requested character; false when it was not requested or the face lacks it.
   bool GetCharacterInfo(char32_t ch, CharacterInfo& info, int size = 0, FontStyle style = FontStyle::Normal) const;
   // Whether the character (a code point) is in the texture at that size and style.
@@ -101,7 +104,7 @@ class Font final : public Object {
     int y, height, used;
   };
   std::vector<Shelf> shelves_;
-  std::u32string requestChars_;  // the request's code points; keeps its storage, so repeated requests do not allocate
+  std::u32string requestChars_;  // a text request's code points; keeps its storage, so repeated requests do not allocate
 };
 
 }  // namespace engine

@@ -57,11 +57,12 @@ void UIWidget::OnDisable() { Widgets().Remove(this, listed_); }
 void UIWidget::OnDestroy() { OnDisable(); }
 
 bool UIWidget::ContainsScreenPoint(engine::Vector2 p, const engine::Camera* camera) const {
-  const engine::Transform* t = transform();
+  // One walk up the tree for the four corners.
+  const engine::Matrix4x4 m = transform()->localToWorldMatrix();
   const float hw = width * 0.5f, hh = height * 0.5f;
   float minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (int i = 0; i < 4; ++i) {
-    engine::Vector3 c = t->TransformPoint({i & 1 ? hw : -hw, i & 2 ? hh : -hh, 0});
+    engine::Vector3 c(m * engine::Vector4(i & 1 ? hw : -hw, i & 2 ? hh : -hh, 0, 1.0f));
     if (camera) c = camera->WorldToScreenPoint(c);
     minX = i ? std::min(minX, c.x) : c.x;
     maxX = i ? std::max(maxX, c.x) : c.x;

@@ -76,7 +76,7 @@ void MeshUILabel::Layout(BetterList<engine::Vector3>& verts, BetterList<engine::
   style.pivotOffset = pivotOffset();
   // Decoded at every layout, so a text set through the field (a scene file) is read as well.
   engine::Font::DecodeText(text, chars_);
-  MeshUILabelLayout::Fill(style, text, chars_, verts, uvs, cols, textwidth);
+  MeshUILabelLayout::Fill(style, chars_, verts, uvs, cols, textwidth);
 }
 
 void MeshUILabel::OnFill(BetterList<engine::Vector3>& verts, BetterList<engine::Vector2>& uvs,

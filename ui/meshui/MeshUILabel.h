@@ -85,11 +85,6 @@ class MeshUILabel : public MeshUIWidget {
 
  private:
   static std::unordered_set<MeshUILabel*>& Cache();
-  template <class T>
-  void Store(T& field, const T& value) {
-    field = value;
-    SetDirty(MeshUI::RebuildType::Full);
-  }
   // Lays the text out into verts (and uvs and colours when given).
   void Layout(BetterList<engine::Vector3>& verts, BetterList<engine::Vector2>* uvs, BetterList<engine::Color>* cols);
 

@@ -100,14 +100,13 @@ int MeshUILabelLayout::EffectLayers(Effect effect) {
 }
 
 
-bool MeshUILabelLayout::Fill(const Style& style, const std::string& utf8, std::u32string_view chars,
-                             BetterList<engine::Vector3>& verts, BetterList<engine::Vector2>* uvs,
-                             BetterList<engine::Color>* colors, float& width) {
+bool MeshUILabelLayout::Fill(const Style& style, std::u32string_view chars, BetterList<engine::Vector3>& verts,
+                             BetterList<engine::Vector2>* uvs, BetterList<engine::Color>* colors, float& width) {
   using engine::Color;
   using engine::Vector3;
   if (!style.font || chars.empty() || style.fontSize <= 0) return false;
   engine::Font& font = *style.font;
-  font.RequestCharactersInTexture(utf8, style.fontSize, engine::FontStyle::Normal);
+  font.RequestCharactersInTexture(chars, style.fontSize, engine::FontStyle::Normal);
   const bool full = uvs && colors;
   const int start = verts.size();
 

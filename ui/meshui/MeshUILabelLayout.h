@@ -58,14 +58,13 @@ class MeshUILabelLayout {
     engine::Vector2 pivotOffset{0.5f, 0.5f};  // the widget's pivot offset (px, py)
   };
 
-  // Lays out the decoded text (chars, from Font::DecodeText of utf8) with the style: asks the font for the
-  // glyphs of utf8, appends the quads to verts (and, when both are given, the uvs and colours) and returns
-  // true with width set to the pen's end. Nothing (false, width untouched) without a font, without text or
+  // Lays out the decoded text (chars, from Font::DecodeText) with the style: asks the font for the glyphs of
+  // chars, appends the quads to verts (and, when both are given, the uvs and colours) and returns true with
+  // width set to the pen's end. Nothing (false, width untouched) without a font, without text or
   // at a size of 0 or less. A character the font cannot give is left out (no quad, no advance) and logged
   // once per font, size and character.
-  static bool Fill(const Style& style, const std::string& utf8, std::u32string_view chars,
-                   BetterList<engine::Vector3>& verts, BetterList<engine::Vector2>* uvs,
-                   BetterList<engine::Color>* colors, float& width);
+  static bool Fill(const Style& style, std::u32string_view chars, BetterList<engine::Vector3>& verts,
+                   BetterList<engine::Vector2>* uvs, BetterList<engine::Color>* colors, float& width);
 };
 
 }  // namespace Pellux

@@ -41,11 +41,11 @@ void MeshUISprite::SetSpriteName(const std::string& value) {
   SetDirty(MeshUI::RebuildType::Full);
 }
 
-void MeshUISprite::SetFillType(Type value) { SetContent(fillType, value); }
-void MeshUISprite::SetFlipType(Flip value) { SetContent(flipType, value); }
-void MeshUISprite::SetFillAmount(float value) { SetContent(fillAmount, value); }
-void MeshUISprite::SetFillDir(FillDirection value) { SetContent(fillDir, value); }
-void MeshUISprite::SetFillInvert(bool value) { SetContent(fillInvert, value); }
+void MeshUISprite::SetFillType(Type value) { Store(fillType, value); }
+void MeshUISprite::SetFlipType(Flip value) { Store(flipType, value); }
+void MeshUISprite::SetFillAmount(float value) { Store(fillAmount, value); }
+void MeshUISprite::SetFillDir(FillDirection value) { Store(fillDir, value); }
+void MeshUISprite::SetFillInvert(bool value) { Store(fillInvert, value); }
 
 void MeshUISprite::RefreshSpriteData() {
   const uikit::UIAtlas* a = atlas.Get();

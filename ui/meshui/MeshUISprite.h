@@ -75,12 +75,6 @@ class MeshUISprite : public MeshUIWidget {
  private:
   // Out of the root and the draw call that setting the atlas put it in, if it is still there.
   void Unbatch();
-  // Stores a value that changes what is drawn.
-  template <class T>
-  void SetContent(T& field, T value) {
-    field = value;
-    SetDirty(MeshUI::RebuildType::Full);
-  }
   // The geometry of the current record, type and flip over the drawing rectangle; false without a record.
   bool CurrentShape(sprite_geometry::Shape& out) const;
 };

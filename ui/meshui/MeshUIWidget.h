@@ -117,6 +117,14 @@ class MeshUIWidget : public engine::ScriptBehaviour {
   AutoFreeComponent<MeshUIObject> rootObj;
   BetterList<engine::Vector3> localVerts;
 
+ protected:
+  // The subclasses' setters of what is drawn: stores the value and raises the pending rebuild to Full.
+  template <class T>
+  void Store(T& field, const T& value) {
+    field = value;
+    SetDirty(MeshUI::RebuildType::Full);
+  }
+
  private:
   // The transform's change flag: the world matrix at the last look, and the engine's change count then.
   bool TransformChanged();

@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "support/EngineFixture.h"
+#include "support/ExpectNear.h"
 
 namespace {
 
@@ -13,12 +14,7 @@ using engine::Bounds;
 using engine::Camera;
 using engine::GeometryUtility;
 using engine::Vector3;
-
-void ExpectNear(Vector3 a, Vector3 b, float tol, const std::string& what = "") {
-  EXPECT_NEAR(a.x, b.x, tol) << what;
-  EXPECT_NEAR(a.y, b.y, tol) << what;
-  EXPECT_NEAR(a.z, b.z, tol) << what;
-}
+using kestra_test::ExpectNear;
 
 class CameraTest : public kestra_test::EngineTest {
  protected:
@@ -38,16 +34,16 @@ TEST_F(CameraTest, ScreenWorldAndViewportConversionsAgree) {
     const std::string what = ortho ? "orthographic" : "perspective";
     // The centre of the screen looks along the camera's forward.
     const engine::Ray centre = cam->ScreenPointToRay({400, 300, 0});
-    ExpectNear(glm::normalize(centre.direction), cam->transform()->forward(), 1e-4f, what);
+    ExpectNear(glm::normalize(centre.direction), cam->transform()->forward(), what, 1e-4f);
     ExpectNear(centre.origin, cam->transform()->position() + cam->transform()->forward() * cam->nearClipPlane,
-               1e-3f, what);
+               what, 1e-3f);
     // A world point goes to the screen and back, its z the depth in front of the camera.
     const Vector3 world = cam->transform()->TransformPoint({2, -1, 7});
     const Vector3 screen = cam->WorldToScreenPoint(world);
     EXPECT_NEAR(screen.z, 7, 1e-3f) << what;
-    ExpectNear(cam->ScreenToWorldPoint(screen), world, 1e-3f, what);
+    ExpectNear(cam->ScreenToWorldPoint(screen), world, what, 1e-3f);
     const Vector3 viewport = cam->WorldToViewportPoint(world);
-    ExpectNear(cam->ViewportToScreenPoint(viewport), screen, 1e-2f, what);
+    ExpectNear(cam->ViewportToScreenPoint(viewport), screen, what, 1e-2f);
     // The ray through the point's screen position passes through the point.
     const engine::Ray ray = cam->ScreenPointToRay(screen);
     const Vector3 toPoint = world - ray.origin;
@@ -77,7 +73,7 @@ TEST_F(CameraTest, FrustumPlanesKeepWhatTheCameraSees) {
   // The in-place form writes the same planes as the one that returns a new array.
   const auto fresh = GeometryUtility::CalculateFrustumPlanes(cam->projectionMatrix() * cam->worldToCameraMatrix());
   for (int i = 0; i < 6; ++i) {
-    ExpectNear(fresh[i].normal, planes[i].normal, 1e-6f);
+    ExpectNear(fresh[i].normal, planes[i].normal, "", 1e-6f);
     EXPECT_NEAR(fresh[i].distance, planes[i].distance, 1e-6f);
   }
 }
@@ -110,8 +106,8 @@ TEST_F(CameraTest, RendererBoundsFollowTheTransform) {
   go->transform()->set_eulerAngles({0, 90, 0});
   go->transform()->set_localScale({2, 2, 2});
   const Bounds b = r->bounds();
-  ExpectNear(b.center, {10, 2, 0}, 1e-4f);
-  ExpectNear(b.extents, {4, 2, 2}, 1e-4f);
+  ExpectNear(b.center, {10, 2, 0}, "", 1e-4f);
+  ExpectNear(b.extents, {4, 2, 2}, "", 1e-4f);
 }
 
 }  // namespace

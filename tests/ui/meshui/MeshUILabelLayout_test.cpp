@@ -137,7 +137,7 @@ class MeshUILabelLayoutTest : public ::testing::Test {
     Pellux::BetterList<Vector2> uvs;
     Pellux::BetterList<Color> cols;
     Lists l;
-    l.laidOut = Layout::Fill(style, text, chars, verts, &uvs, &cols, l.width);
+    l.laidOut = Layout::Fill(style, chars, verts, &uvs, &cols, l.width);
     l.verts = Items(verts);
     l.uvs = Items(uvs);
     l.cols = Items(cols);
@@ -145,7 +145,7 @@ class MeshUILabelLayoutTest : public ::testing::Test {
     EXPECT_EQ(l.cols.size(), l.verts.size());
     // The positions alone come out the same, in the same number and order.
     float width = -1;
-    Layout::Fill(style, text, chars, only, nullptr, nullptr, width);
+    Layout::Fill(style, chars, only, nullptr, nullptr, width);
     EXPECT_EQ(Items(only), l.verts) << text;
     EXPECT_EQ(width, l.width) << text;
     return l;
@@ -310,7 +310,7 @@ TEST_F(MeshUILabelLayoutTest, NothingWithoutFontTextOrSize) {
     Pellux::BetterList<Vector2> u;
     Pellux::BetterList<Color> col;
     float width = 42;
-    EXPECT_FALSE(Layout::Fill(s, text, c, v, &u, &col, width));
+    EXPECT_FALSE(Layout::Fill(s, c, v, &u, &col, width));
     EXPECT_TRUE(v.empty() && u.empty() && col.empty());
     EXPECT_EQ(width, 42) << "the width keeps its value";
   }
